@@ -1,0 +1,55 @@
+#pragma once
+// The keyed caches of a run, in numbered categories. Each category is its own table;
+// ResetCaches empties them all at the start of a run.
+
+#include <array>
+#include <cstdint>
+
+#include "core/keyed_table.h"
+
+namespace vorn {
+
+struct Runtime;
+using Handler = void (*)(Runtime&);
+
+// TextCache categories.
+enum TextCategory : int {
+    kTextContainedWords = 0,  // command word found by containment → number as text
+    kTextPostfix = 1,         // arithmetic text → postfix form
+    kTextControlNames = 2,    // window handle of an added control → script name
+    kTextMenuPaths = 3,       // menu item id → menu path
+    kTextPictureFiles = 4,    // picture or window handle → file name or object key
+    kTextProcedureParams = 5, // procedure name as written → parameter list
+};
+// Int32Cache categories (the handler categories 0 and 1 are typed tables below).
+enum Int32Category : int {
+    kInt32WindowProcs = 2,
+    kInt32SubclassList = 3,
+    kInt32MenuHandles = 4,
+    kInt32SettingWords = 5,  // setting word → attribute number
+};
+// Int16Cache categories.
+enum Int16Category : int {
+    kInt16ProcedureStarts = 0,  // full-width procedure name → first body line, -1 none
+    kInt16WindowSlots = 1,
+};
+
+struct Caches {
+    std::array<KeyedTable<QString>, 6> Text;
+    std::array<KeyedTable<int32_t>, 6> Int32;
+    std::array<KeyedTable<int16_t>, 2> Int16;
+    // Int32Cache categories 0 and 1 hold handler entries; a table of function pointers
+    // says the same with types.
+    KeyedTable<Handler> CommandHandlers;
+    KeyedTable<Handler> FunctionHandlers;
+
+    void Reset() {
+        for (auto& t : Text) t.Clear();
+        for (auto& t : Int32) t.Clear();
+        for (auto& t : Int16) t.Clear();
+        CommandHandlers.Clear();
+        FunctionHandlers.Clear();
+    }
+};
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+#pragma once
+// Number → handler tables for commands, functions and setting attributes. Each area
+// file opens with its own table; this module only joins them.
+
+#include <span>
+
+#include "core/runtime.h"
+
+namespace vorn {
+
+struct HandlerEntry {
+    int number;
+    Handler handler;
+};
+
+// nullptr for a number without a handler.
+Handler CommandHandler(int number);
+Handler FunctionHandler(int number);
+Handler AttributeHandler(int number);
+
+// The tables of the areas. An area that adds commands adds its table here and in
+// command_dispatch.cpp.
+std::span<const HandlerEntry> DisplayCommands();
+std::span<const HandlerEntry> ControlCommands();
+std::span<const HandlerEntry> ProcedureCommands();
+std::span<const HandlerEntry> StringFunctions();
+std::span<const HandlerEntry> DateMathFunctions();
+std::span<const HandlerEntry> ArrayFunctions();
+std::span<const HandlerEntry> CoreAttributes();
+
+}  // namespace vorn

@@ -1,0 +1,233 @@
+// The statement executor: comments, sentences, the particle parse, and the resolution
+// of the command word to a handler, a procedure, an extension object or the host.
+
+#include "core/executor.h"
+
+#include "core/command_dispatch.h"
+#include "core/dictionaries.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/objects.h"
+#include "core/runtime.h"
+#include "core/statement_cache.h"
+#include "core/text_helpers.h"
+#include "language/procedures.h"
+#include "language/sentence.h"
+#include "language/values.h"
+#include "language/variables.h"
+#include "language/width.h"
+
+namespace vorn {
+
+namespace {
+
+// Nested statements beyond this depth (runaway recursion through procedures or events)
+// are refused with a message instead of overflowing the stack.
+constexpr int kMaxStatementNesting = 3000;
+
+const QString kCommentPairsOpen = QStringLiteral("（(「［");
+const QString kCommentPairsClose = QStringLiteral("）)」］");
+const QString kSentencePairsOpen = QStringLiteral("（(［「");
+const QString kSentencePairsClose = QStringLiteral("）)］」");
+
+// Steps that depend only on the text: the ｝｛ rewrite, the comment cut and the trim.
+PreparedStatement Prepare(const QString& original) {
+    PreparedStatement p;
+    QString text = original;
+    text.replace(QStringLiteral("｝｛"), QStringLiteral("＆"));
+    qsizetype at = text.indexOf(u'’');
+    if (at < 0) at = text.indexOf(u'\'');
+    if (at >= 0 && !InBrackets(text, at, kCommentPairsOpen, kCommentPairsClose)) {
+        text.truncate(at);
+        if (text.isEmpty()) {
+            p.empty = true;
+            return p;
+        }
+    }
+    p.text = Trim(text);
+    return p;
+}
+
+SentenceSplit SplitAtLastFullStop(const QString& text) {
+    SentenceSplit s;
+    const qsizetype at = FindLastOutsidePairs(text, QStringLiteral("。"), -1, kSentencePairsOpen,
+                                              kSentencePairsClose);
+    if (at < 0) return s;
+    s.hasSeparator = true;
+    s.head = text.left(at);
+    s.rest = text.mid(at + 1);
+    s.wholeIsOne = s.head.contains(QStringLiteral("なら"));
+    return s;
+}
+
+template <class Map, class Make>
+const typename Map::mapped_type& Cached(Map& map, const QString& key, Make make) {
+    auto it = map.constFind(key);
+    if (it != map.constEnd()) return it.value();
+    StatementCache::Bound(map);
+    return map.insert(key, make(key)).value();
+}
+
+// The parse of a command sentence or a plain assignment depends only on its text; a
+// もし statement runs inside the parser and a property assignment depends on which
+// objects exist, so those are parsed every time.
+int32_t ParseWithCache(Runtime& rt, const QString& text) {
+    StatementCache& cache = *rt.Statements;
+    auto it = cache.parsed.constFind(text);
+    if (it != cache.parsed.constEnd()) {
+        const ParsedSentence& p = it.value();
+        rt.CommandWord = p.commandWord;
+        rt.ArgWo = p.argWo;
+        if (p.code == kSentenceCommand) {
+            rt.ArgHe = p.argHe;
+            rt.ArgDe.clear();
+            rt.MarkedSentence = p.markedSentence;
+        }
+        return p.code;
+    }
+    const int32_t code = ParseSentence(rt, text);
+    const bool pure = code == kSentenceCommand ||
+                      (code == kSentenceAssignment && !rt.CommandWord.contains(u'の'));
+    if (pure) {
+        StatementCache::Bound(cache.parsed);
+        cache.parsed.insert(text, ParsedSentence{code, rt.CommandWord, rt.ArgWo, rt.ArgHe,
+                                                 rt.MarkedSentence});
+    }
+    return code;
+}
+
+void CallHandler(Runtime& rt, Handler handler) {
+    try {
+        handler(rt);
+    } catch (...) {
+        // A library that throws ends only its own statement.
+    }
+    rt.PendingFailure = 0;
+}
+
+// Statements addressed to an extension object or to the host. True when done.
+bool SentToObjectOrHost(Runtime& rt, const QString& text) {
+    const qsizetype no = text.indexOf(u'の');
+    const QString subject = no >= 0 ? text.left(no) : rt.ArgWo;
+    if (ObjectSystem* objects = Objects()) {
+        const QString noun = rt.ArgWo.mid(subject.size() + 1);
+        if (auto unknown = objects->RunExtensionCommand(rt, subject, rt.CommandWord, noun))
+            return !*unknown;
+    }
+    if (subject == QStringLiteral("呼び出し元")) {
+        const QString rest = no >= 0 ? rt.ArgWo.mid(no + 1) : rt.ArgWo;
+        return xCallBack(rt, 2, rt.CommandWord, rest) == QStringLiteral("True");
+    }
+    return false;
+}
+
+// Finds the handler of the command word, trying procedures and the looser searches on
+// the way. Nothing when the statement is done (a procedure ran) or has no handler;
+// `done` tells the two apart.
+Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
+    done = false;
+    if (Handler cached = rt.KeyedCaches.CommandHandlers.Get(rt.CommandWord, nullptr)) return cached;
+
+    const QString& commands = DictionaryText(kCommandTable);
+    int32_t number = FindExact(rt, rt.CommandWord, commands);
+    if (number == -1) {
+        if (CallProcedure(rt, text)) return done = true, nullptr;
+        const qsizetype wo = text.lastIndexOf(u'を');
+        if (wo >= 0) rt.Response = text.left(wo);
+        if (CallProcedure(rt, rt.CommandWord)) return done = true, nullptr;
+        rt.Response.clear();
+        number = FindContained(rt, rt.CommandWord, commands);
+    }
+    if (number == -1) number = FindExact(rt, ToFullWidth(rt.CommandWord), commands);
+    if (number == -1) {
+        if (ObjectSystem* objects = Objects(); objects && objects->ApplyBrowserCommand(rt))
+            return done = true, nullptr;
+    }
+    if (number == 0) return done = true, nullptr;
+
+    Handler handler = CommandHandler(number);
+    if (handler) rt.KeyedCaches.CommandHandlers.Put(rt.CommandWord, handler);
+    return handler;
+}
+
+void RunCommandSentence(Runtime& rt, const QString& text) {
+    bool done = false;
+    if (Handler handler = ResolveCommand(rt, text, done)) {
+        CallHandler(rt, handler);
+        return;
+    }
+    if (done || rt.CommandWord == QStringLiteral("\r")) return;
+    ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? text : rt.CommandWord);
+}
+
+void RunAssignment(Runtime& rt) {
+    auto& settingWords = rt.KeyedCaches.Int32[kInt32SettingWords];
+    int32_t number = settingWords.Get(rt.CommandWord, 0);
+    if (number == 0) {
+        number = LookupNumber(kAttributeTable, rt.CommandWord);
+        settingWords.Put(rt.CommandWord, number);
+    }
+    if (number == -1) {
+        SetVariable(rt, rt.CommandWord, ValueOf(rt, rt.ArgWo));
+        return;
+    }
+    if (Handler handler = AttributeHandler(number)) CallHandler(rt, handler);
+}
+
+void RunStatement(Runtime& rt, const QString& text) {
+    // Repeated playback of media restarts here once the media issue provides it.
+    const int32_t code = ParseWithCache(rt, text);
+    // A もし statement has already run its branch, whose statements made their own
+    // object and host checks; checking again would send them twice.
+    if (code == kSentenceDone || SentToObjectOrHost(rt, text)) return;
+    if (code == kSentenceCommand)
+        RunCommandSentence(rt, text);
+    else if (code == kSentenceAssignment)
+        RunAssignment(rt);
+}
+
+void RunSentences(Runtime& rt, const QString& text) {
+    StatementCache& cache = *rt.Statements;
+    QString remaining = text;
+    for (;;) {
+        const SentenceSplit split = Cached(cache.splits, remaining, SplitAtLastFullStop);
+        if (!split.hasSeparator) break;
+        if (split.wholeIsOne) {
+            RunStatement(rt, remaining);
+            return;
+        }
+        RunComnd(rt, split.head);
+        if (rt.StopRequested || rt.ExitProcedure) return;
+        remaining = split.rest;
+    }
+    if (remaining == text)
+        RunStatement(rt, remaining);
+    else
+        RunComnd(rt, remaining);
+}
+
+}  // namespace
+
+void RunComnd(Runtime& rt, const QString& text) {
+    if (text.isEmpty()) return;
+    if (rt.NestingDepth >= kMaxStatementNesting) {
+        ReportErrorText(rt, QStringLiteral("命令の呼び出しが深すぎます。{ch}%1"), kStyleStop, text);
+        rt.StopRequested = kTrue;
+        rt.RunStatus = 1;
+        return;
+    }
+    ++rt.NestingDepth;
+    try {
+        const PreparedStatement& prepared = Cached(rt.Statements->prepared, text, Prepare);
+        if (!prepared.empty) {
+            const QString statement = prepared.text;
+            RunSentences(rt, statement);
+        }
+    } catch (...) {
+        // Nothing a statement does may escape to its caller.
+    }
+    rt.PendingFailure = 0;
+    --rt.NestingDepth;
+}
+
+}  // namespace vorn

@@ -1,0 +1,43 @@
+#pragma once
+// The seam to the object system (windows, controls and their properties). The core
+// asks it questions; the GUI side answers. Without an object system there are no
+// objects: every question answers "none".
+
+#include <QString>
+#include <optional>
+
+class QObject;
+
+namespace vorn {
+
+struct Runtime;
+
+class ObjectSystem {
+public:
+    virtual ~ObjectSystem() = default;
+    // True when "object の property" names an existing property of an existing object.
+    virtual bool IsProperty(Runtime& rt, const QString& name) = 0;
+    // Assigns the property named by "object の property" from the raw value text.
+    virtual void AssignProperty(Runtime& rt, const QString& name, const QString& valueText) = 0;
+    // The property value for "object の property", or "{no}".
+    virtual QString ReadProperty(Runtime& rt, const QString& fullText) = 0;
+    // Hands a command to the extension object named `subject`: nothing when there is no
+    // such object, else true when the object does not know the command.
+    virtual std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,
+                                                    const QString& verb, const QString& noun) = 0;
+    // Applies the browser command words (中止, 更新, 検索, ホーム) when ArgWo names a
+    // browser object; true when one applied.
+    virtual bool ApplyBrowserCommand(Runtime& rt) = 0;
+    // Creates or finds the window and shows it; the failure's description, or "".
+    virtual QString ShowWindow(Runtime& rt, const QString& name, bool topmost, bool modal) = 0;
+    // The run reset of the object system: registry emptied, windows unloaded.
+    virtual void Reset(Runtime& rt) = 0;
+    // End of a run: tray icon removed, subclassed controls restored.
+    virtual void EndOfRun(Runtime& rt) = 0;
+};
+
+// The process's object system, or null.
+ObjectSystem* Objects();
+void SetObjects(ObjectSystem* objects);
+
+}  // namespace vorn

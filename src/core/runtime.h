@@ -1,0 +1,113 @@
+#pragma once
+// The one interpreter state. Every module-wide value of the language lives here under
+// the name the language's documentation gives it, so a reader can follow a register
+// (ArgWo, LineCounter …) from the parser through the handlers.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <random>
+
+#include "core/caches.h"
+#include "core/keyed_table.h"
+
+namespace vorn {
+
+class UserInterface;
+class HostCallbacks;
+struct Runtime;
+struct StatementCache;
+
+// A statement, function or attribute handler: no parameters, reads the registers.
+using Handler = void (*)(Runtime&);
+
+using ParameterTable = KeyedTable<QString>;
+
+// Flags of the language are 16-bit: -1 true, 0 false.
+constexpr int16_t kTrue = -1;
+constexpr int16_t kFalse = 0;
+
+// The marker of a failed lookup: no such variable, function, property or result.
+inline const QString kNotFound = QStringLiteral("{no}");
+
+enum class ErrorModeValue : int16_t { Display = 0, Procedure = 1, Continue = 2, InsideProcedure = 3 };
+
+struct Runtime {
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // ---- Argument registers -------------------------------------------------------
+    QString CommandWord;
+    QString ArgWo;
+    QString ArgHe;
+    QString ArgDe;
+    QString MarkedSentence;
+    int16_t ArgCommaCount = 0;
+    QString FunctionArg;
+    QString FunctionResult;
+    QString Response;  // それ
+
+    // ---- Run state ----------------------------------------------------------------
+    QString ProgramText;
+    QStringList ProgramLines;
+    QString ProgramPath;
+    int32_t LineCounter[2] = {0, 0};  // [0] main level, [1] running procedure (0 = none)
+    int16_t LineJumped = 0;
+    int16_t StopRequested = 0;
+    int16_t RunStatus = 0;  // 0 running, 1 ended, 2 paused, 3 ended from the error box
+    QStringList IfDepth;
+    QString TitleText = QStringLiteral("Vornelia");
+
+    // Exit flags shared by loops, もし blocks and procedures.
+    int16_t ExitProcedure = 0;
+    int16_t ExitLoop = 0;
+    int16_t ExitIf = 0;
+    int16_t CancelClose = 0;
+
+    // ---- Errors and confirmation --------------------------------------------------
+    ErrorModeValue ErrorMode = ErrorModeValue::Display;
+    QString ErrorProcedure;
+    int32_t LastErrorNumber = 0;
+    QString LastErrorMessage;
+    QString ErrorWord;
+    int16_t DebugHost = 0;
+    int16_t HostErrorDialog = 0;
+    int32_t SecurityEnabled = -1;
+    int16_t TrustedRun = 0;
+    // The number of the failure a library call left behind (file not found 53 …),
+    // cleared after every statement. Error reports with a message text add 10000.
+    int32_t PendingFailure = 0;
+
+    // ---- Variables and procedure parameters ---------------------------------------
+    KeyedTable<QString> Variables;
+    OrderedNames VariableNames;
+    std::shared_ptr<ParameterTable> Parameters;
+
+    // ---- Caches of the run --------------------------------------------------------
+    Caches KeyedCaches;
+    // Per-text preparation of statements (comment removal, sentence split, particle
+    // parse). Depends only on the text, so it outlives runs.
+    std::unique_ptr<StatementCache> Statements;
+
+    // ---- Host-form and object system (filled by the GUI objects) -------------------
+    int16_t HostFormMode = 0;
+
+    // ---- Platform ----------------------------------------------------------------
+    UserInterface* Ui = nullptr;      // never null while a run is active
+    HostCallbacks* Host = nullptr;    // the embedder's event sink, when there is one
+    std::mt19937 Random;
+
+    // Depth of nested RunComnd calls and of nested evaluations, so runaway recursion
+    // in a program ends in a message instead of a stack overflow.
+    int NestingDepth = 0;
+};
+
+// The current line counter: the procedure's while one runs, else the main level's.
+inline int32_t CurrentLine(const Runtime& rt) {
+    return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0];
+}
+
+}  // namespace vorn
