@@ -2,8 +2,11 @@
 // The keyed caches of a run, in numbered categories. Each category is its own table;
 // ResetCaches empties them all at the start of a run.
 
+#include <QHash>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/keyed_table.h"
 
@@ -11,6 +14,8 @@ namespace vorn {
 
 struct Runtime;
 using Handler = void (*)(Runtime&);
+struct CompiledExpression;  // language/values.cpp
+struct ArrayShape;          // language/variables.cpp
 
 // TextCache categories.
 enum TextCategory : int {
@@ -42,6 +47,11 @@ struct Caches {
     // says the same with types.
     KeyedTable<Handler> CommandHandlers;
     KeyedTable<Handler> FunctionHandlers;
+    // Typed companions of kTextPostfix and of the variables: each arithmetic text as a
+    // ready program (keyed by the exact text, so a hit costs one hash), and the
+    // separator positions of the values last indexed as arrays.
+    QHash<QString, std::shared_ptr<const CompiledExpression>> Expressions;
+    std::vector<std::shared_ptr<ArrayShape>> ArrayShapes;
 
     void Reset() {
         for (auto& t : Text) t.Clear();
@@ -49,6 +59,8 @@ struct Caches {
         for (auto& t : Int16) t.Clear();
         CommandHandlers.Clear();
         FunctionHandlers.Clear();
+        Expressions.clear();
+        ArrayShapes.clear();
     }
 };
 

@@ -25,13 +25,14 @@ Handler At(const HandlerArray& table, int number) {
 }  // namespace
 
 Handler CommandHandler(int number) {
-    static const HandlerArray table = Join({DisplayCommands(), ControlCommands(), ProcedureCommands()});
+    static const HandlerArray table =
+        Join({DisplayCommands(), ControlCommands(), ProcedureCommands(), NativeCallCommands()});
     return At(table, number);
 }
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
-        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions()});
+        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions()});
     return At(table, number);
 }
 

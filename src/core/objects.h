@@ -21,6 +21,8 @@ public:
     virtual void AssignProperty(Runtime& rt, const QString& name, const QString& valueText) = 0;
     // The property value for "object の property", or "{no}".
     virtual QString ReadProperty(Runtime& rt, const QString& fullText) = 0;
+    // True when the name is that of an existing object.
+    virtual bool Exists(Runtime& rt, const QString& name) = 0;
     // Hands a command to the extension object named `subject`: nothing when there is no
     // such object, else true when the object does not know the command.
     virtual std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,

@@ -83,6 +83,8 @@ void Walk(Runtime& rt) {
         const QStringView head = QStringView(line).left(3);
         if (head == kProcedureHead) mainLevel = false;
         if (mainLevel && !line.endsWith(u'：')) RunComnd(rt, line);
+        // The walk always continues from the counter, so a jump's flag is spent here.
+        rt.LineJumped = 0;
         if (head == kProcedureEnd) mainLevel = true;
         c = static_cast<qsizetype>(rt.LineCounter[0]) + 1;
         if (rt.StopRequested) break;

@@ -3,6 +3,7 @@
 // the name the language's documentation gives it, so a reader can follow a register
 // (ArgWo, LineCounter …) from the parser through the handlers.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -15,6 +16,7 @@
 namespace vorn {
 
 class UserInterface;
+class Clock;
 class HostCallbacks;
 struct Runtime;
 struct StatementCache;
@@ -94,15 +96,23 @@ struct Runtime {
 
     // ---- Host-form and object system (filled by the GUI objects) -------------------
     int16_t HostFormMode = 0;
+    QPointer<QObject> CurrentWindow;
+    QPointer<QObject> EventObject;  // これ
+    QPointer<QObject> LastObject;   // それ (as an object)
+
+    // ---- Conditions ----------------------------------------------------------------
+    int16_t IfResult = 0;
 
     // ---- Platform ----------------------------------------------------------------
     UserInterface* Ui = nullptr;      // never null while a run is active
     HostCallbacks* Host = nullptr;    // the embedder's event sink, when there is one
+    Clock* TimeSource = nullptr;      // the clock waits read; the system clock when null
     std::mt19937 Random;
 
     // Depth of nested RunComnd calls and of nested evaluations, so runaway recursion
     // in a program ends in a message instead of a stack overflow.
     int NestingDepth = 0;
+    int ProcedureDepth = 0;
 };
 
 // The current line counter: the procedure's while one runs, else the main level's.

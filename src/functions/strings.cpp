@@ -1,5 +1,478 @@
-// PLACEHOLDER: replaced by the functions module.
+// The text functions: cutting, searching, replacing, counting, converting between
+// character kinds, and taking items and lines out of texts.
+
+#include <QRegularExpression>
+
 #include "core/command_dispatch.h"
+#include "core/errors.h"
+#include "core/runtime.h"
+#include "core/text_helpers.h"
+#include "functions/format.h"
+#include "functions/function_args.h"
+#include "functions/reading.h"
+#include "language/sentence.h"
+#include "language/width.h"
+#include "platform/encoding.h"
+
 namespace vorn {
-std::span<const HandlerEntry> StringFunctions() { return {}; }
+
+namespace {
+
+void LineBreak(Runtime& rt);
+void Tab(Runtime& rt);
+void Left(Runtime& rt);
+void Right(Runtime& rt);
+void Middle(Runtime& rt);
+void LeftOfEnd(Runtime& rt);
+void Replace(Runtime& rt);
+void Extract(Runtime& rt);
+void Item(Runtime& rt);
+void OneLine(Runtime& rt);
+void TrimBoth(Runtime& rt);
+void TrimStart(Runtime& rt);
+void TrimEnd(Runtime& rt);
+void CharacterCode(Runtime& rt);
+void CodeCharacter(Runtime& rt);
+void UpperCase(Runtime& rt);
+void LowerCase(Runtime& rt);
+void FullWidth(Runtime& rt);
+void HalfWidth(Runtime& rt);
+void Hiragana(Runtime& rt);
+void Katakana(Runtime& rt);
+void Reading(Runtime& rt);
+void Repeat(Runtime& rt);
+void Spaces(Runtime& rt);
+void Occurrences(Runtime& rt);
+void LineCount(Runtime& rt);
+void Length(Runtime& rt);
+void Find(Runtime& rt);
+void FindFromEnd(Runtime& rt);
+void Format(Runtime& rt);
+void DictionaryValue(Runtime& rt);
+void ResponseValue(Runtime& rt);
+void PatternReplace(Runtime& rt);
+void ByteLength(Runtime& rt);
+void Delimit(Runtime& rt);
+
+const HandlerEntry kStringFunctions[] = {
+    {3, LineBreak},         // エンター, 改行
+    {4, Tab},               // タブ
+    {5, Left},              // 左
+    {6, Right},             // 右
+    {7, Middle},            // 真ん中
+    {8, LeftOfEnd},         // 後ろから左
+    {9, Replace},           // 置き換え, 置換
+    {10, Extract},          // 取り出せ
+    {11, Item},             // 情報
+    {12, OneLine},          // 一行だけ
+    {13, TrimBoth},         // スペース削除
+    {14, TrimStart},        // 左のスペース削除
+    {15, TrimEnd},          // 右のスペース削除
+    {16, CharacterCode},    // アスキー
+    {17, CodeCharacter},    // キャラクタ
+    {18, UpperCase},        // 大文字
+    {19, LowerCase},        // 小文字
+    {20, FullWidth},        // 全角
+    {21, HalfWidth},        // 半角
+    {22, Hiragana},         // ひらがな
+    {23, Katakana},         // カタカナ
+    {24, Reading},          // ふりがな
+    {25, Repeat},           // 繰り返せ
+    {26, Spaces},           // スペース
+    {27, Occurrences},      // いくつ
+    {28, LineCount},        // 何行, 行数
+    {29, Length},           // 文字数, 文字の長さ
+    {30, Find},             // 探せ
+    {31, FindFromEnd},      // 後ろから探せ
+    {32, Format},           // 書式
+    {33, DictionaryValue},  // 辞書
+    {34, ResponseValue},    // それ, 応答
+    {35, PatternReplace},   // パターン置き換え, パターン置換
+    {38, ByteLength},       // バイト文字数
+    {43, Delimit},          // 区切れ
+};
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+constexpr int kMessageNegative = 5;
+constexpr int kMessageNoReading = 27;
+constexpr int kMessageOutOfRange = 31;
+constexpr int kMessageBadPattern = 38;
+
+// The error number the regular-expression component gives a pattern it rejects.
+constexpr int kRegExpSyntaxError = 5017;
+
+// 情報 can address the first seven items only.
+constexpr int kMaxItem = 7;
+
+// Position of `search` in `text` at or after the 1-based `start`, 1-based; 0 if none.
+qsizetype FindFrom(const QString& text, const QString& search, qsizetype start) {
+    if (search.isEmpty() || start > text.size()) return 0;
+    return text.indexOf(search, std::max<qsizetype>(start, 1) - 1) + 1;
+}
+
+// A text of `count` copies, bounded so that a huge count ends in a message instead of
+// exhausting memory.
+bool RepeatBounded(Runtime& rt, const QString& unit, int32_t count, QString& out) {
+    if (count <= 0 || unit.isEmpty()) {
+        out.clear();
+        return true;
+    }
+    if (qsizetype{count} * unit.size() > kMaxResultLength) {
+        ReportError(rt, kMessageOutOfRange, kStyleExclamation);
+        return false;
+    }
+    out = unit.repeated(count);
+    return true;
+}
+
+void LineBreak(Runtime& rt) {
+    rt.FunctionResult = kCrLf;
+}
+
+void Tab(Runtime& rt) {
+    rt.FunctionResult = QStringLiteral("\t");
+}
+
+void Left(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int32Value(args[1]);
+    if (!n) return;
+    if (*n < 0) {
+        ReportError(rt, kMessageNegative, kStyleExclamation);
+        return;
+    }
+    rt.FunctionResult = args[0].left(*n);
+}
+
+void Right(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int32Value(args[1]);
+    if (!n) return;
+    if (*n < 0) {
+        ReportError(rt, kMessageNegative, kStyleExclamation);
+        return;
+    }
+    rt.FunctionResult = args[0].right(*n);
+}
+
+void Middle(Runtime& rt) {
+    const int pieces = ArgumentPieceCount(rt.FunctionArg);
+    const QStringList args = FunctionArguments(rt, 3);
+    if (pieces < 2) return;  // a text alone names no part of it
+    const auto start = Int32Value(args[1]);
+    if (!start) return;
+    std::optional<int32_t> length;
+    if (pieces >= 3) {
+        length = Int32Value(args[2]);
+        if (!length) return;
+    }
+    if (*start < 1 || (length && *length < 0)) {
+        ReportError(rt, kMessageOutOfRange, kStyleExclamation);
+        return;
+    }
+    rt.FunctionResult = length ? args[0].mid(*start - 1, *length) : args[0].mid(*start - 1);
+}
+
+void LeftOfEnd(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int32Value(args[1]);
+    if (!n) return;
+    const qsizetype keep = args[0].size() - *n;
+    if (keep < 0) return;
+    rt.FunctionResult = args[0].left(keep);
+}
+
+void Replace(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 3);
+    QString text = args[0];
+    if (!args[1].isEmpty()) text.replace(args[1], args[2]);
+    rt.FunctionResult = text;
+}
+
+void Extract(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 4);
+    const auto n = Int32Value(args[0]);
+    const QString& text = args[1];
+    const QString& opening = args[2];
+    const QString& closing = args[3];
+    if (!n || *n < 1 || opening.isEmpty() || closing.isEmpty()) return;
+    // Each search starts one character after the previous occurrence began.
+    qsizetype at = -1;
+    for (int32_t i = 0; i < *n; ++i) {
+        at = text.indexOf(opening, at + 1);
+        if (at < 0) return;
+    }
+    const qsizetype inner = at + opening.size();
+    const qsizetype end = text.indexOf(closing, inner);
+    if (end < 0) return;
+    rt.FunctionResult = text.mid(inner, end - inner);
+}
+
+void Item(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int16Value(args[1]);
+    if (!n || *n < 1 || *n > kMaxItem) return;
+    const QStringList items = SplitArgumentPieces(args[0]);
+    if (*n > items.size()) return;
+    rt.FunctionResult = Trim(items[*n - 1]);
+}
+
+void OneLine(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int16Value(args[1]);
+    if (!n || *n < 1) return;
+    const QStringList lines = args[0].split(kCrLf);
+    if (*n > lines.size()) return;
+    rt.FunctionResult = lines[*n - 1];
+}
+
+void TrimBoth(Runtime& rt) {
+    rt.FunctionResult = Trim(SingleArgument(rt));
+}
+
+void TrimStart(Runtime& rt) {
+    const QString text = SingleArgument(rt);
+    qsizetype begin = 0;
+    while (begin < text.size() && IsTrimSpace(text[begin]))
+        ++begin;
+    rt.FunctionResult = text.mid(begin);
+}
+
+void TrimEnd(Runtime& rt) {
+    const QString text = SingleArgument(rt);
+    qsizetype end = text.size();
+    while (end > 0 && IsTrimSpace(text[end - 1]))
+        --end;
+    rt.FunctionResult = text.left(end);
+}
+
+void CharacterCode(Runtime& rt) {
+    const QString text = SingleArgument(rt);
+    if (text.isEmpty()) return;
+    // A surrogate pair is one character of the code page (which cannot hold it: "?").
+    const qsizetype width = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    const QByteArray bytes = EncodeCp932(text.left(width));
+    if (bytes.isEmpty()) return;
+    const auto lead = static_cast<uint8_t>(bytes.at(0));
+    if (bytes.size() == 1) {
+        rt.FunctionResult = QString::number(lead);
+        return;
+    }
+    const auto trail = static_cast<uint8_t>(bytes.at(1));
+    rt.FunctionResult = QString::number(static_cast<int16_t>((lead << 8) | trail));
+}
+
+void CodeCharacter(Runtime& rt) {
+    const auto code = Int32Value(SingleArgument(rt));
+    // Double-byte codes may come as the signed 16-bit number アスキー gives.
+    if (!code || *code < -32768 || *code > 65535) return;
+    const int value = *code < 0 ? *code + 65536 : *code;
+    QByteArray bytes;
+    if (value > 255) bytes.append(static_cast<char>(value >> 8));
+    bytes.append(static_cast<char>(value & 0xFF));
+    if (value == 0) {
+        rt.FunctionResult = QString(QChar(0));
+        return;
+    }
+    rt.FunctionResult = DecodeCp932(bytes);
+}
+
+void UpperCase(Runtime& rt) {
+    rt.FunctionResult = ToUpperLatin(SingleArgument(rt));
+}
+
+void LowerCase(Runtime& rt) {
+    rt.FunctionResult = ToLowerLatin(SingleArgument(rt));
+}
+
+void FullWidth(Runtime& rt) {
+    rt.FunctionResult = ToFullWidth(SingleArgument(rt));
+}
+
+void HalfWidth(Runtime& rt) {
+    rt.FunctionResult = ToHalfWidth(SingleArgument(rt));
+}
+
+void Hiragana(Runtime& rt) {
+    rt.FunctionResult = ToHiragana(SingleArgument(rt));
+}
+
+void Katakana(Runtime& rt) {
+    rt.FunctionResult = ToKatakana(SingleArgument(rt));
+}
+
+void Reading(Runtime& rt) {
+    const QString text = SingleArgument(rt);
+    QString problem;
+    const auto reading = ReadingOf(text, &problem);
+    if (!reading) {
+        ReportError(rt, kMessageNoReading, kStyleStop, problem);
+        return;
+    }
+    rt.FunctionResult = *reading;
+}
+
+void Repeat(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const auto n = Int32Value(args[0]);
+    if (!n) return;
+    QString out;
+    if (RepeatBounded(rt, args[1], *n, out)) rt.FunctionResult = out;
+}
+
+void Spaces(Runtime& rt) {
+    const auto n = Int32Value(SingleArgument(rt));
+    if (!n || *n < 0) return;
+    QString out;
+    if (RepeatBounded(rt, QStringLiteral(" "), *n, out)) rt.FunctionResult = out;
+}
+
+void Occurrences(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    rt.FunctionResult = QString::number(CountOf(args[0], args[1]));
+}
+
+void LineCount(Runtime& rt) {
+    rt.FunctionResult = QString::number(SingleArgument(rt).count(kCrLf) + 1);
+}
+
+void Length(Runtime& rt) {
+    rt.FunctionResult = QString::number(SingleArgument(rt).size());
+}
+
+void Find(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 3);
+    const auto start = Int32Value(args[0]);
+    if (!start) return;
+    rt.FunctionResult = QString::number(FindFrom(args[1], args[2], *start));
+}
+
+void FindFromEnd(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 3);
+    const QString& text = args[0];
+    const QString& search = args[1];
+    const auto start = Int32Value(args[2]);
+    if (!start) return;
+    qsizetype found = -1;
+    if (!search.isEmpty() && !text.isEmpty()) {
+        // The last occurrence that begins at or before the start position.
+        const qsizetype from =
+            *start <= 0 ? text.size() - 1 : std::min<qsizetype>(*start, text.size()) - 1;
+        found = text.lastIndexOf(search, from);
+    }
+    rt.FunctionResult = QString::number(found + 1);
+}
+
+void Format(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    rt.FunctionResult = FormatValue(args[0], args[1], QDate::currentDate());
+}
+
+void DictionaryValue(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    const QString prefix = args[1] + u'=';
+    for (const QString& line : args[0].split(kCrLf)) {
+        if (line.startsWith(prefix)) {
+            rt.FunctionResult = line.mid(prefix.size());
+            return;
+        }
+    }
+}
+
+void ResponseValue(Runtime& rt) {
+    rt.FunctionResult = rt.Response;
+}
+
+// The replacement text with $1 … $99 (groups), $& (the match), $` and $' (the text
+// before and after it) and $$ (a dollar sign) put in.
+QString ExpandReplacement(const QString& replacement, const QRegularExpressionMatch& match,
+                          const QString& text) {
+    QString out;
+    const int groups = match.lastCapturedIndex();
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c != u'$' || i + 1 >= replacement.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = replacement.at(i + 1);
+        if (next == u'$') {
+            out += u'$';
+            ++i;
+        } else if (next == u'&') {
+            out += match.captured(0);
+            ++i;
+        } else if (next == u'`') {
+            out += text.left(match.capturedStart(0));
+            ++i;
+        } else if (next == u'\'') {
+            out += text.mid(match.capturedEnd(0));
+            ++i;
+        } else if (next.isDigit() && next.unicode() < 0x80) {
+            int group = next.digitValue();
+            qsizetype used = 1;
+            // Two digits when that names an existing group.
+            if (i + 2 < replacement.size() && replacement.at(i + 2).unicode() < 0x80 &&
+                replacement.at(i + 2).isDigit()) {
+                const int two = group * 10 + replacement.at(i + 2).digitValue();
+                if (two >= 1 && two <= groups) {
+                    group = two;
+                    used = 2;
+                }
+            }
+            if (group >= 1 && group <= groups) {
+                out += match.captured(group);
+                i += used;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void PatternReplace(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 3);
+    const QString& text = args[0];
+    const QRegularExpression pattern(args[1], QRegularExpression::CaseInsensitiveOption);
+    if (!pattern.isValid()) {
+        ReportError(rt, kMessageBadPattern, kStyleStop, QString::number(kRegExpSyntaxError));
+        return;
+    }
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        rt.FunctionResult = text;
+        return;
+    }
+    rt.FunctionResult = text.left(match.capturedStart(0)) +
+                        ExpandReplacement(args[2], match, text) + text.mid(match.capturedEnd(0));
+}
+
+void ByteLength(Runtime& rt) {
+    rt.FunctionResult = QString::number(EncodeCp932(SingleArgument(rt)).size());
+}
+
+// The pieces between delimiters become the elements of a list; a separator inside a
+// piece is escaped so that it stays part of its element.
+void Delimit(Runtime& rt) {
+    const QStringList args = FunctionArguments(rt, 2);
+    if (args[1].isEmpty()) {
+        rt.FunctionResult = EscapeSeparators(args[0]);
+        return;
+    }
+    QStringList pieces = args[0].split(args[1]);
+    for (QString& piece : pieces)
+        piece = EscapeSeparators(piece);
+    rt.FunctionResult = pieces.join(u',');
+}
+
+}  // namespace
+
+std::span<const HandlerEntry> StringFunctions() {
+    return kStringFunctions;
+}
+
 }  // namespace vorn

@@ -1,6 +1,372 @@
-// PLACEHOLDER: もし comes with the conditions module.
+// もし: the one-line and block forms, the comparison words and particles, the kind
+// tests, and 判別, which evaluates the same conditions inside expressions.
+
 #include "language/conditions.h"
 
+#include "core/command_dispatch.h"
+#include "core/errors.h"
+#include "core/executor.h"
+#include "core/objects.h"
+#include "core/runtime.h"
+#include "core/text_helpers.h"
+#include "language/sentence.h"
+#include "language/values.h"
+#include "language/width.h"
+#include "platform/paths.h"
+#include "platform/regexp.h"
+
 namespace vorn {
-void IfStatement(Runtime&) {}
+
+namespace {
+
+enum class Compare { Equal, NotEqual, Greater, Less, GreaterOrEqual, LessOrEqual, Range, EitherOf };
+
+struct ComparisonWord {
+    const char16_t* word;
+    Compare mode;
+    bool anyOf;
+};
+
+const ComparisonWord kComparisonWords[] = {
+    {u"", Compare::Equal, false},          {u"でない", Compare::Equal, false},
+    {u"より上", Compare::Greater, false},  {u"より下", Compare::Less, false},
+    {u"以上", Compare::GreaterOrEqual, false}, {u"以下", Compare::LessOrEqual, false},
+    {u"のどれか", Compare::Equal, true},
+};
+
+struct Operator {
+    const char16_t* text;
+    Compare mode;
+};
+
+// Searched in this order, so "＞＝" is not read as "＞".
+const Operator kOperators[] = {
+    {u"＞＝", Compare::GreaterOrEqual}, {u"＜＝", Compare::LessOrEqual}, {u"＜＞", Compare::NotEqual},
+    {u"＞", Compare::Greater},          {u"＜", Compare::Less},          {u"＝", Compare::Equal},
+};
+
+const char16_t* const kParticles[] = {u"は　", u"は、", u"が"};
+
+bool HasHalfWidth(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() < 0x80 || (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F)) return true;
+    return false;
+}
+
+bool NotEmptyWord(const QString& v) { return !v.isEmpty() && !IsNumberText(v); }
+
+// The kind tests of "…" keywords; nothing when the keyword is a regular expression.
+std::optional<bool> KindTest(Runtime& rt, const QString& keyword, const QString& v) {
+    if (keyword == u"存在する") {
+        const FileMatch m = FindFile(v);
+        return m.found && !m.hidden;
+    }
+    if (keyword == u"ファイル") return FindFile(v).found;
+    if (keyword == u"フォルダ") return FolderExists(v.endsWith(u'\\') ? v : v + u'\\');
+    if (keyword == u"大文字") return NotEmptyWord(v) && v.toUpper() == v && HasHalfWidth(v);
+    if (keyword == u"小文字") return NotEmptyWord(v) && v.toLower() == v && HasHalfWidth(v);
+    if (keyword == u"ひらがな") return NotEmptyWord(v) && ToHiragana(v) == v && ToFullWidth(v) == v;
+    if (keyword == u"カタカナ") return NotEmptyWord(v) && ToKatakana(v) == v && ToFullWidth(v) == v;
+    if (keyword == u"半角") return !v.isEmpty() && ToHalfWidth(v) == v;
+    if (keyword == u"全角") return !v.isEmpty() && ToFullWidth(v) == v;
+    if (keyword == u"数字") return IsNumberText(v);
+    if (keyword == u"文字") return !IsNumberText(v) || v.isEmpty();
+    if (keyword == u"オブジェクト") {
+        ObjectSystem* objects = Objects();
+        return objects && objects->Exists(rt, v);
+    }
+    return std::nullopt;
+}
+
+bool PatternTest(Runtime& rt, const QString& pattern, const QString& v) {
+    RegExp re;
+    re.Pattern = pattern;
+    re.IgnoreCase = true;
+    int error = 0;
+    const bool matched = re.Test(v, error);
+    if (error != 0) {
+        ReportError(rt, 38, kStyleStop, QString::number(error));
+        return false;
+    }
+    return matched;
+}
+
+// Number texts that differ as texts compare as numbers: 01 equals 1, "" equals 0.
+void NormaliseNumbers(QString& left, QString& right) {
+    const bool l = left.isEmpty() || IsNumberText(left);
+    const bool r = right.isEmpty() || IsNumberText(right);
+    if (!l || !r || left == right) return;
+    left = FormatNumber(ToNumber(left)).value_or(QString());
+    right = FormatNumber(ToNumber(right)).value_or(QString());
+}
+
+bool Numbers(Compare mode, double l, double r) {
+    switch (mode) {
+        case Compare::Greater: return l > r;
+        case Compare::Less: return l < r;
+        case Compare::GreaterOrEqual: return l >= r;
+        case Compare::LessOrEqual: return l <= r;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The leftmost occurrence of any of the texts; at one position the earlier text of the
+// list wins, so "＞＝" is not read as "＞". Taking the leftmost keeps an operator or
+// particle inside the right operand (「x＞y」, または) from splitting the condition.
+template <class Candidate, class Text>
+const Candidate* FindFirstOf(const QString& text, const Candidate* begin, const Candidate* end, Text textOf,
+                             qsizetype& at) {
+    const Candidate* found = nullptr;
+    at = -1;
+    for (const Candidate* c = begin; c != end; ++c) {
+        const qsizetype pos = text.indexOf(QStringView(textOf(*c)));
+        if (pos >= 0 && (at < 0 || pos < at)) {
+            at = pos;
+            found = c;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool TestCondition(Runtime& rt, bool fromComparisonWord, int modeValue, const QString& text) {
+    Compare mode = static_cast<Compare>(modeValue);
+    qsizetype at = -1;
+    qsizetype length = 0;
+    if (!fromComparisonWord && mode == Compare::Equal) {
+        if (const Operator* op = FindFirstOf(text, std::begin(kOperators), std::end(kOperators),
+                                             [](const Operator& o) { return o.text; }, at)) {
+            length = QStringView(op->text).size();
+            mode = op->mode;
+        }
+    }
+    if (at < 0) {
+        FindFirstOf(text, std::begin(kParticles), std::end(kParticles), [](const char16_t* p) { return p; }, at);
+        length = 2;  // は and が take one separator with them
+    }
+    if (at < 0) {
+        ReportError(rt, 3, kStyleExclamation);
+        return false;
+    }
+
+    QString left = ValueOf(rt, text.left(at));
+    const QString rightText = Trim(text.mid(at + length));
+
+    if (rightText.size() >= 2 && rightText.startsWith(u'"') && rightText.endsWith(u'"')) {
+        const QString keyword = rightText.mid(1, rightText.size() - 2);
+        if (const auto kind = KindTest(rt, keyword, left)) return *kind;
+        return PatternTest(rt, keyword, left);
+    }
+
+    const qsizetype from = rightText.indexOf(QStringLiteral("　から　"));
+    if (from >= 0) {
+        const double low = ToNumber(ValueOf(rt, rightText.left(from)));
+        const double high = ToNumber(ValueOf(rt, rightText.mid(from + 4)));
+        const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
+        return v >= low && v <= high;
+    }
+    const qsizetype either = rightText.indexOf(QStringLiteral("　または　"));
+    if (either >= 0) {
+        return left == ValueOf(rt, rightText.left(either)) || left == ValueOf(rt, rightText.mid(either + 5));
+    }
+
+    QString right = ValueOf(rt, rightText);
+    NormaliseNumbers(left, right);
+    switch (mode) {
+        case Compare::Equal: return left == right;
+        case Compare::NotEqual: return left != right;
+        default: return Numbers(mode, ToNumber(left), ToNumber(right));
+    }
+}
+
+namespace {
+
+struct Branches {
+    QString thenText;
+    QString elseText;
+};
+
+QString Between(const QString& text, qsizetype from, qsizetype to) {
+    if (from >= text.size() || to <= from) return QString();
+    return text.mid(from, to - from);
+}
+
+// Splits the text after もし into the then- and else-texts of the one-line form.
+Branches SplitBranches(const QString& a, qsizetype conditionNara, bool negated) {
+    Branches b;
+    const QString notThen = QStringLiteral("でないなら");
+    const qsizetype d = a.indexOf(notThen);
+    if (negated) conditionNara = a.indexOf(QStringLiteral("なら"), d + notThen.size());
+    if (d < 0) {
+        b.thenText = a.mid(conditionNara + 3);
+    } else if (conditionNara < 0) {
+        b.elseText = a.mid(d + notThen.size() + 1);
+    } else if (d > conditionNara) {
+        b.thenText = Between(a, conditionNara + 3, d - 1);
+        b.elseText = a.mid(d + notThen.size() + 1);
+    } else {
+        b.elseText = Between(a, d + notThen.size() + 1, conditionNara - 1);
+        b.thenText = a.mid(conditionNara + 3);
+    }
+    return b;
+}
+
+int DepthOf(const Runtime& rt, qsizetype line) {
+    return line >= 0 && line < rt.IfDepth.size() ? rt.IfDepth[line].toInt() : 0;
+}
+
+int32_t& CurrentLineCounter(Runtime& rt) { return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0]; }
+
+bool ExitRequested(const Runtime& rt) { return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop || rt.ExitIf; }
+
+// The groups ［…］ of a condition outside 「」 and （）, each a condition of its own.
+QStringList ConditionGroups(const QString& text) {
+    QStringList groups;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = FindFirstOutsidePairs(text, QStringLiteral("［"), from, QStringLiteral("「（"),
+                                                     QStringLiteral("」）"));
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(u'］', open + 1);
+        if (close < 0) break;
+        groups.append(text.mid(open + 1, close - open - 1));
+        from = close + 1;
+    }
+    return groups;
+}
+
+void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level);
+
+}  // namespace
+
+void IfStatement(Runtime& rt) {
+    const QString a = Trim(rt.ArgWo);
+    QString copy = a;
+    copy.replace(u' ', u'\u3000');
+
+    const qsizetype nara = copy.indexOf(QStringLiteral("なら"));
+    if (nara < 0) {
+        ReportError(rt, 2, kStyleExclamation);
+        return;
+    }
+    const qsizetype space = copy.lastIndexOf(u'\u3000', nara);
+    if (space < 0) {
+        ReportError(rt, 7, kStyleExclamation);
+        return;
+    }
+    const QString word = copy.mid(space + 1, nara - space - 1);
+    const ComparisonWord* comparison = nullptr;
+    for (const ComparisonWord& w : kComparisonWords)
+        if (word == QStringView(w.word)) comparison = &w;
+    if (!comparison) {
+        ReportError(rt, 2, kStyleExclamation);
+        return;
+    }
+    const QString condition = a.left(space);
+    const bool fromWord = comparison->mode != Compare::Equal;
+    const int mode = static_cast<int>(comparison->mode);
+
+    bool result = false;
+    const QStringList groups = ConditionGroups(condition);
+    if (!groups.isEmpty()) {
+        result = !comparison->anyOf;
+        for (const QString& group : groups) {
+            const bool r = TestCondition(rt, fromWord, mode, group);
+            if (comparison->anyOf && r) result = true;
+            if (!comparison->anyOf && !r) {
+                result = false;
+                break;
+            }
+        }
+    } else {
+        result = TestCondition(rt, fromWord, mode, condition);
+    }
+    rt.IfResult = result ? kTrue : kFalse;
+
+    const Branches branches = SplitBranches(a, nara, word == QStringLiteral("でない"));
+    if (!branches.thenText.isEmpty() || !branches.elseText.isEmpty()) {
+        RunComnd(rt, result ? branches.thenText : branches.elseText);
+        return;
+    }
+
+    if (a.contains(QStringLiteral("でないなら"))) result = !result;
+    rt.IfResult = result ? kTrue : kFalse;
+    const int32_t line = CurrentLine(rt);
+    const int depth = DepthOf(rt, line);
+    const int level = depth == DepthOf(rt, line + 1) ? depth : depth + 1;
+    RunIfBlock(rt, result, line + 1, level);
+}
+
+namespace {
+
+void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
+    while (!ExitRequested(rt)) {
+        if (p >= rt.ProgramLines.size() || Trim(rt.ProgramLines[p]) == QStringLiteral("終わり")) {
+            ReportErrorText(rt, QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
+                            kStyleInformation);
+            return;
+        }
+        const QString line = Trim(rt.ProgramLines[p]);
+        const int depth = DepthOf(rt, p);
+        bool run = false;
+        if (depth == level) {
+            if (line == QStringLiteral("もし終わり")) break;
+            if (line == QStringLiteral("他なら") || line == QStringLiteral("でないなら")) {
+                if (condition) break;
+                condition = true;
+                ++p;
+                continue;
+            }
+            if (line.startsWith(QStringLiteral("他でもし"))) {
+                if (condition) break;
+                rt.ArgWo = line.mid(4);
+                CurrentLineCounter(rt) = static_cast<int32_t>(p);
+                IfStatement(rt);
+                break;
+            }
+            run = condition;
+        } else if (depth > level) {
+            run = condition;
+        }
+        if (run) {
+            CurrentLineCounter(rt) = static_cast<int32_t>(p);
+            RunComnd(rt, line);
+            if (rt.LineJumped) {
+                rt.LineJumped = 0;
+                p = CurrentLineCounter(rt);
+            }
+        }
+        ++p;
+    }
+
+    if (rt.StopRequested) return;
+    rt.ExitIf = 0;
+    while (p < rt.ProgramLines.size() && DepthOf(rt, p) != level - 1) ++p;
+    CurrentLineCounter(rt) = static_cast<int32_t>(p - 1);
+    rt.LineJumped = kTrue;
+}
+
+// 判別（condition，if true，if false）
+void Judge(Runtime& rt) {
+    QStringList parts{QString(), QString(), QString()};
+    SplitArguments(rt, rt.FunctionArg, false, parts);
+    const QString condition = ValueOf(rt, parts[0]);
+    const QString whenTrue = ValueOf(rt, parts[1]);
+    const QString whenFalse = ValueOf(rt, parts[2]);
+    rt.FunctionResult = TestCondition(rt, false, static_cast<int>(Compare::Equal), condition) ? whenTrue : whenFalse;
+}
+
+const HandlerEntry kConditionFunctions[] = {
+    {44, Judge},  // 判別
+};
+
+}  // namespace
+
+std::span<const HandlerEntry> ConditionFunctions() { return kConditionFunctions; }
+
 }  // namespace vorn

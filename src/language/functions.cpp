@@ -1,6 +1,51 @@
-// PLACEHOLDER: replaced by the function invocation module.
 #include "language/functions.h"
+
+#include "core/command_dispatch.h"
+#include "core/dictionaries.h"
 #include "core/runtime.h"
+#include "language/width.h"
+
 namespace vorn {
-QString CallFunction(Runtime&, const QString&, bool) { return kNotFound; }
+
+namespace {
+
+// The handler of a function name, found in the function dictionary as written or in
+// its full-width upper-case form (rgb finds ＲＧＢ). Nothing when the name is no
+// function; a null handler for a function number without one.
+std::optional<Handler> ResolveFunction(Runtime& rt, const QString& name) {
+    const QString& table = DictionaryText(kFunctionTable);
+    int32_t number = FindExact(rt, name, table);
+    if (number < 0) number = FindExact(rt, ToUpperLatin(ToFullWidth(name)), table);
+    if (number < 0) return std::nullopt;
+    return FunctionHandler(number);
+}
+
+}  // namespace
+
+QString CallFunction(Runtime& rt, const QString& name, bool probe) {
+    Handler handler = nullptr;
+    if (const Handler* cached = rt.KeyedCaches.FunctionHandlers.Find(name)) {
+        handler = *cached;
+    } else {
+        const auto resolved = ResolveFunction(rt, name);
+        if (!resolved) {
+            // Constants are looked up as written and not cached.
+            const QString constant = LookupText(kConstantTable, name);
+            return constant.isEmpty() ? kNotFound : constant;
+        }
+        handler = *resolved;
+        // A number without a handler is cached too: the answer stays "" for the run.
+        rt.KeyedCaches.FunctionHandlers.Put(name, handler);
+    }
+    if (!handler || probe) return QString();
+
+    rt.FunctionResult.clear();
+    try {
+        handler(rt);
+    } catch (...) {
+        // A failure inside a handler ends it; the result is what it stored so far.
+    }
+    return rt.FunctionResult;
+}
+
 }  // namespace vorn

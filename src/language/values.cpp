@@ -1,16 +1,910 @@
-// PLACEHOLDER: replaced by the values module.
+// Values: how an argument text becomes its value, and the arithmetic of expressions.
+//
+// ValueOf tries its interpretations in a fixed order (literal number, concatenation,
+// interpolation, quoted literal, arithmetic, variable, parameter, function or constant,
+// object property, user procedure); the first that applies gives the value, and a word
+// that names nothing is its own value.
+//
+// Calculate turns an expression text into a postfix program once and keeps it under
+// the text, so an expression inside a loop costs a hash look-up and a walk over a few
+// doubles. A step that cannot be computed never stops the evaluation:
+//   - division, remainder and quotient by zero, and steps without a numeric result
+//     ((-8)^0.5) give 0;
+//   - an operand whose value is no number counts as its leading number, 0 when it has
+//     none (an unset variable counts as 0);
+//   - % and \ with an operand outside the 32-bit range give 0;
+//   - a step that overflows gives infinity, which has no written form, so the whole
+//     expression then has no value (Calculate gives "").
+// A "-" right after another operator (2＊-3, 2＾-1) negates the operand that follows.
+
 #include "language/values.h"
+
+#include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/bracket_tracker.h"
+#include "core/caches.h"
+#include "core/errors.h"
+#include "core/objects.h"
+#include "core/runtime.h"
+#include "language/functions.h"
+#include "language/procedures.h"
+#include "language/sentence.h"
+#include "language/variables.h"
+#include "language/width.h"
+
 namespace vorn {
-QString ValueOf(Runtime&, const QString& t) {
-    QString s = t.trimmed();
-    if (s.startsWith(u'「') && s.endsWith(u'」')) return s.mid(1, s.size() - 2);
-    return s;
+
+// ---- Compiled expressions --------------------------------------------------------
+
+struct CompiledExpression {
+    enum class Kind : uint8_t { Number, Operand, Operator, Negate };
+    struct Step {
+        Kind kind = Kind::Number;
+        char16_t op = 0;
+        // An operand that is a plain name (no brackets, quotes or concatenation): its
+        // value is the variable's when there is one, so the evaluation can ask the
+        // variable table directly.
+        bool plainName = false;
+        double number = 0;
+        QString text;
+    };
+    std::vector<Step> steps;
+    qsizetype stackNeed = 0;
+    // False when the text is no expression of two or more tokens, or an operator lacks
+    // its operands (5+ given to 計算).
+    bool valid = false;
+};
+
+namespace {
+
+// Nested evaluations deeper than this are runaway nesting in the program text (or a
+// recursion through expressions); the stack must stay far from its end.
+constexpr int kMaxEvaluationDepth = 3000;
+// Programs that build ever new expression texts must not grow the cache without end.
+constexpr qsizetype kMaxCachedExpressions = 100000;
+// Beyond 2^96 - 1 the plain decimal notation of results does not reach.
+constexpr int kMaxFractionDigits = 28;
+
+inline bool IsTrimChar(QChar c) { return c == u' ' || c == u'\u3000'; }
+
+QStringView TrimmedView(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && IsTrimChar(text[start])) ++start;
+    while (end > start && IsTrimChar(text[end - 1])) --end;
+    return text.sliced(start, end - start);
 }
-QString Calculate(Runtime&, const QString&) { return {}; }
-bool HasOperator(const QString&) { return false; }
-double NumberOf(Runtime& rt, const QString& t) { return ToNumber(ValueOf(rt, t)); }
-double ToNumber(const QString& t) { return t.toDouble(); }
-bool IsNumberText(const QString& t) { bool ok; t.toDouble(&ok); return ok; }
-std::optional<double> ParseNumberText(const QString& t) { bool ok; double d = t.toDouble(&ok); if (!ok) return {}; return d; }
-std::optional<QString> FormatNumber(double v) { return QString::number(v, 'g', 15); }
+
+QString Trimmed(const QString& text) {
+    const QStringView view = TrimmedView(text);
+    return view.size() == text.size() ? text : view.toString();
+}
+
+// ---- Number texts ------------------------------------------------------------------
+
+// The half-width form of a character as far as numbers are concerned: ASCII stays as it
+// is, full-width digits, signs, point and E become ASCII (as the width conversion maps
+// them), anything else gives 0.
+inline char16_t NumberChar(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (c < 0x80) return c;
+    if (c >= 0xFF10 && c <= 0xFF19) return static_cast<char16_t>(u'0' + (c - 0xFF10));
+    switch (c) {
+        case 0xFF0B: return u'+';
+        case 0xFF0D: return u'-';
+        case 0xFF0E: return u'.';
+        case 0xFF25: return u'E';
+        case 0xFF45: return u'e';
+        default: return 0;
+    }
+}
+
+inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The length of the longest leading number of the text: an optional sign, digits with
+// at most one point (one digit at least), an optional exponent with digits.
+qsizetype LeadingNumberLength(QStringView s) {
+    const qsizetype n = s.size();
+    auto at = [&](qsizetype k) -> char16_t { return k < n ? NumberChar(s[k]) : char16_t(0); };
+    qsizetype i = 0;
+    if (at(i) == u'+' || at(i) == u'-') ++i;
+    qsizetype digits = 0;
+    while (IsDigit(at(i))) {
+        ++i;
+        ++digits;
+    }
+    if (at(i) == u'.') {
+        qsizetype j = i + 1;
+        while (IsDigit(at(j))) {
+            ++j;
+            ++digits;
+        }
+        if (digits > 0) i = j;
+    }
+    if (digits == 0) return 0;
+    if (at(i) == u'e' || at(i) == u'E') {
+        qsizetype j = i + 1;
+        if (at(j) == u'+' || at(j) == u'-') ++j;
+        const qsizetype exponentStart = j;
+        while (IsDigit(at(j))) ++j;
+        if (j > exponentStart) i = j;
+    }
+    return i;
+}
+
+bool IsNumberView(QStringView trimmed) {
+    return !trimmed.isEmpty() && LeadingNumberLength(trimmed) == trimmed.size();
+}
+
+// The value of a number of the grammar above (the caller has checked it). Numbers too
+// large for a double are infinite, too small ones 0.
+double ConvertNumber(QStringView number) {
+    QVarLengthArray<char, 64> ascii;
+    ascii.reserve(number.size());
+    for (QChar c : number) ascii.append(static_cast<char>(NumberChar(c)));
+    const char* begin = ascii.data();
+    const char* end = begin + ascii.size();
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    double value = 0;
+    const auto [ptr, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        // Out of range either way: the decimal exponent of the first significant digit
+        // tells overflow from underflow.
+        long long scale = 0;
+        bool seenPoint = false;
+        bool significant = false;
+        const char* p = begin;
+        for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                seenPoint = true;
+            } else if (!significant && *p == '0') {
+                if (seenPoint) --scale;
+            } else {
+                significant = true;
+                if (!seenPoint) ++scale;
+            }
+        }
+        if (p < end) {
+            ++p;
+            const bool negativeExponent = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            long long exponent = 0;
+            for (; p < end; ++p) exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1 << 30);
+            scale += negativeExponent ? -exponent : exponent;
+        }
+        value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (error != std::errc() || ptr != end) {
+        value = 0;
+    }
+    return negative ? -value : value;
+}
+
+// ---- Operators -------------------------------------------------------------------
+
+inline bool IsOperatorChar(QChar c) {
+    switch (c.unicode()) {
+        case u'＋': case u'－': case u'＊': case u'×': case u'／': case u'÷': case u'＾':
+        case u'％': case u'￥': case u'+': case u'-': case u'*': case u'/': case u'^':
+        case u'%': case u'\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The ASCII form of the operators and parentheses that Calculate works with.
+inline QChar CalculationChar(QChar c) {
+    switch (c.unicode()) {
+        case u'＋': return u'+';
+        case u'－': return u'-';
+        case u'＊': case u'×': return u'*';
+        case u'／': case u'÷': return u'/';
+        case u'＾': return u'^';
+        case u'（': return u'(';
+        case u'）': return u')';
+        case u'￥': return u'\\';
+        case u'％': return u'%';
+        default: return c;
+    }
+}
+
+inline bool IsCalculationSymbol(QChar c) {
+    switch (c.unicode()) {
+        case u'+': case u'-': case u'*': case u'/': case u'^': case u'%': case u'(': case u')':
+        case u'\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline int Precedence(char16_t op) {
+    switch (op) {
+        case u'+': case u'-': return 1;
+        case u'*': case u'/': case u'\\': case u'%': return 2;
+        case u'^': return 3;
+        default: return 4;  // negation binds to the operand that follows it
+    }
+}
+
+// The nearest 32-bit whole number, halves to the even neighbour; false outside.
+bool ToInt32Even(double value, int64_t& out) {
+    if (!std::isfinite(value)) return false;
+    const double whole = std::nearbyint(value);
+    if (whole < -2147483648.0 || whole > 2147483647.0) return false;
+    out = static_cast<int64_t>(whole);
+    return true;
+}
+
+double Apply(char16_t op, double left, double right) {
+    double result = 0;
+    switch (op) {
+        case u'+': result = left + right; break;
+        case u'-': result = left - right; break;
+        case u'*': result = left * right; break;
+        case u'/':
+            if (right == 0) return 0;
+            result = left / right;
+            break;
+        case u'^':
+            if (left == 0 && right < 0) return 0;  // a division by zero in disguise
+            result = std::pow(left, right);
+            break;
+        case u'%':
+        case u'\\': {
+            int64_t l = 0;
+            int64_t r = 0;
+            if (!ToInt32Even(left, l) || !ToInt32Even(right, r) || r == 0) return 0;
+            if (op == u'%') return static_cast<double>(l % r);
+            const int64_t quotient = l / r;
+            return quotient > 2147483647 ? 0 : static_cast<double>(quotient);
+        }
+        default: return 0;
+    }
+    return std::isnan(result) ? 0 : result;
+}
+
+// ---- Compilation ------------------------------------------------------------------
+
+struct Token {
+    enum class Type : uint8_t { Operand, Number, Operator, Negate, Open, Close };
+    Type type;
+    char16_t op = 0;
+    QString text;
+    double number = 0;
+};
+
+// True when the operand so far is a mantissa followed by E, so that a sign followed by
+// a digit belongs to its exponent (1E-5).
+bool AwaitsExponent(QStringView operand) {
+    if (operand.size() < 2) return false;
+    const char16_t last = NumberChar(operand.back());
+    if (last != u'e' && last != u'E') return false;
+    const QStringView mantissa = operand.chopped(1);
+    for (QChar c : mantissa) {
+        const char16_t n = NumberChar(c);
+        if (n == u'e' || n == u'E') return false;
+    }
+    return LeadingNumberLength(mantissa) == mantissa.size();
+}
+
+bool IsPlainName(QStringView operand) {
+    if (operand.isEmpty() || IsTrimChar(operand.front()) || IsTrimChar(operand.back()))
+        return false;
+    if (operand.front() == u'「') return false;
+    for (QChar c : operand) {
+        switch (c.unicode()) {
+            case u'＆': case u'［': case u'（': case u'(': case u'）': case u')':
+                return false;
+            default:
+                if (IsOperatorChar(c)) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Token> Tokenise(const QString& text) {
+    enum class Last { None, Operand, Operator, Open, Close };
+    std::vector<Token> tokens;
+    QString operand;
+    int functionDepth = 0;
+    Last last = Last::None;
+
+    auto flush = [&] {
+        if (operand.isEmpty()) return;
+        Token token{Token::Type::Operand, 0, operand, 0};
+        const QStringView trimmed = TrimmedView(operand);
+        if (IsNumberView(trimmed)) {
+            token.type = Token::Type::Number;
+            token.number = ConvertNumber(trimmed);
+        }
+        tokens.push_back(std::move(token));
+        operand.clear();
+        last = Last::Operand;
+    };
+    auto push = [&](Token::Type type, char16_t op, Last kind) {
+        tokens.push_back(Token{type, op, QString(), 0});
+        last = kind;
+    };
+
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = CalculationChar(text[i]);
+        if (functionDepth > 0) {
+            // Inside the parentheses of a call everything belongs to the call.
+            if (c == u'(') {
+                operand += u'（';
+                ++functionDepth;
+            } else if (c == u')') {
+                operand += u'）';
+                --functionDepth;
+            } else {
+                operand += c;
+            }
+            continue;
+        }
+        if (!IsCalculationSymbol(c)) {
+            if (c == u' ')
+                flush();
+            else
+                operand += c;
+            continue;
+        }
+        if (c == u'(') {
+            if (!operand.isEmpty()) {
+                operand += u'（';
+                functionDepth = 1;
+            } else {
+                push(Token::Type::Open, u'(', Last::Open);
+            }
+            continue;
+        }
+        if ((c == u'+' || c == u'-') && i + 1 < text.size() && IsDigit(NumberChar(text[i + 1])) &&
+            AwaitsExponent(operand)) {
+            operand += c;
+            continue;
+        }
+        flush();
+        if (c == u')') {
+            push(Token::Type::Close, u')', Last::Close);
+            continue;
+        }
+        const bool atOperandStart = last == Last::None || last == Last::Open;
+        if (c == u'-' && atOperandStart) {
+            tokens.push_back(Token{Token::Type::Number, 0, QString(), -1});
+            push(Token::Type::Operator, u'*', Last::Operator);
+            continue;
+        }
+        if (c == u'+' && (atOperandStart || last == Last::Operator)) continue;  // unary plus
+        if (c == u'-' && last == Last::Operator) {
+            push(Token::Type::Negate, 0, Last::Operator);
+            continue;
+        }
+        push(Token::Type::Operator, c.unicode(), Last::Operator);
+    }
+    flush();
+    return tokens;
+}
+
+// Operator precedence to postfix; all binary operators are left-associative.
+std::vector<Token> ToPostfix(std::vector<Token>&& infix) {
+    std::vector<Token> output;
+    std::vector<Token> operators;
+    output.reserve(infix.size());
+    for (Token& token : infix) {
+        switch (token.type) {
+            case Token::Type::Operand:
+            case Token::Type::Number:
+                output.push_back(std::move(token));
+                break;
+            case Token::Type::Negate:
+            case Token::Type::Open:
+                operators.push_back(std::move(token));
+                break;
+            case Token::Type::Close:
+                while (!operators.empty() && operators.back().type != Token::Type::Open) {
+                    output.push_back(std::move(operators.back()));
+                    operators.pop_back();
+                }
+                if (!operators.empty()) operators.pop_back();  // a ")" without "(" is dropped
+                break;
+            case Token::Type::Operator: {
+                const int precedence = Precedence(token.op);
+                while (!operators.empty() && operators.back().type != Token::Type::Open &&
+                       Precedence(operators.back().type == Token::Type::Negate
+                                      ? char16_t(0)
+                                      : operators.back().op) >= precedence) {
+                    output.push_back(std::move(operators.back()));
+                    operators.pop_back();
+                }
+                operators.push_back(std::move(token));
+                break;
+            }
+        }
+    }
+    while (!operators.empty()) {
+        if (operators.back().type != Token::Type::Open) output.push_back(std::move(operators.back()));
+        operators.pop_back();
+    }
+    return output;
+}
+
+QString NumberToken(double number) {
+    return FormatNumber(number).value_or(QStringLiteral("0"));
+}
+
+std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& postfixText) {
+    auto compiled = std::make_shared<CompiledExpression>();
+    const std::vector<Token> postfix = ToPostfix(Tokenise(text));
+
+    qsizetype tokenCount = 0;
+    qsizetype depth = 0;
+    bool underflow = false;
+    QStringList written;
+    for (const Token& token : postfix) {
+        CompiledExpression::Step step;
+        switch (token.type) {
+            case Token::Type::Number:
+                step.number = token.number;
+                written.append(token.text.isEmpty() ? NumberToken(token.number) : token.text);
+                ++tokenCount;
+                ++depth;
+                break;
+            case Token::Type::Operand:
+                step.kind = CompiledExpression::Kind::Operand;
+                step.text = token.text;
+                step.plainName = IsPlainName(token.text);
+                written.append(token.text);
+                ++tokenCount;
+                ++depth;
+                break;
+            case Token::Type::Operator:
+                step.kind = CompiledExpression::Kind::Operator;
+                step.op = token.op;
+                written.append(QString(QChar(token.op)));
+                ++tokenCount;
+                if (depth < 2) underflow = true;
+                --depth;
+                break;
+            case Token::Type::Negate:
+                // Written as the sequence "-1 *", which is what it computes.
+                step.kind = CompiledExpression::Kind::Negate;
+                written.append(QStringLiteral("-1"));
+                written.append(QStringLiteral("*"));
+                tokenCount += 2;
+                if (depth < 1) underflow = true;
+                break;
+            case Token::Type::Open:
+            case Token::Type::Close:
+                continue;
+        }
+        compiled->stackNeed = std::max(compiled->stackNeed, depth);
+        compiled->steps.push_back(std::move(step));
+    }
+    compiled->valid = tokenCount >= 2 && !underflow && depth >= 1;
+    postfixText = written.join(u' ');
+    return compiled;
+}
+
+std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString& text) {
+    auto& cache = rt.KeyedCaches.Expressions;
+    auto found = cache.constFind(text);
+    if (found != cache.constEnd()) return found.value();
+
+    QString postfixText;
+    std::shared_ptr<const CompiledExpression> compiled = Compile(text, postfixText);
+    auto& texts = rt.KeyedCaches.Text[kTextPostfix];
+    if (cache.size() >= kMaxCachedExpressions) {
+        cache.clear();
+        texts.Clear();
+    }
+    cache.insert(text, compiled);
+    texts.Put(text, postfixText);
+    return compiled;
+}
+
+double OperandValue(Runtime& rt, const CompiledExpression::Step& step) {
+    if (step.plainName) {
+        const QString value = GetVariable(rt, step.text);
+        if (value != kNotFound) {
+            rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
+            return ToNumber(value);
+        }
+    }
+    return ToNumber(ValueOf(rt, step.text));
+}
+
+// ---- ValueOf steps ----------------------------------------------------------------------
+
+// Counts a nested evaluation for as long as it runs.
+class EvaluationDepth {
+public:
+    explicit EvaluationDepth(Runtime& rt) : rt_(rt) { ++rt_.NestingDepth; }
+    ~EvaluationDepth() { --rt_.NestingDepth; }
+    EvaluationDepth(const EvaluationDepth&) = delete;
+    EvaluationDepth& operator=(const EvaluationDepth&) = delete;
+    bool TooDeep() const { return rt_.NestingDepth > kMaxEvaluationDepth; }
+
+private:
+    Runtime& rt_;
+};
+
+void ReportTooDeep(Runtime& rt, const QString& text) {
+    QString shown = text.left(40);
+    if (shown.size() < text.size()) shown += u'…';
+    ReportErrorText(rt, QStringLiteral("式の入れ子が深すぎます。{ch}%1"), kStyleStop, shown);
+    rt.StopRequested = kTrue;
+    rt.RunStatus = 1;
+}
+
+// Concatenation at the first "＆" outside "（）", "()" and "「」": the value of the left
+// part followed by the value of the right part, whose own "＆" are handled the same way.
+// The chain is walked in a loop with the bracket counts of the remaining text carried
+// along, so a chain of any length costs one pass and no recursion.
+bool Concatenate(Runtime& rt, const QString& text, QString& result) {
+    constexpr char16_t kOpeners[] = {u'（', u'(', u'「'};
+    constexpr char16_t kClosers[] = {u'）', u')', u'」'};
+    constexpr int kPairs = 3;
+    qsizetype opens[kPairs] = {0, 0, 0};
+    qsizetype closes[kPairs] = {0, 0, 0};
+    for (QChar c : text) {
+        for (int k = 0; k < kPairs; ++k) {
+            if (c == kOpeners[k]) ++opens[k];
+            if (c == kClosers[k]) ++closes[k];
+        }
+    }
+
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    bool found = false;
+    while (start < n) {
+        bool active[kPairs];
+        bool anyActive = false;
+        for (int k = 0; k < kPairs; ++k) {
+            active[k] = opens[k] > 0 && opens[k] == closes[k];
+            anyActive = anyActive || active[k];
+        }
+        qsizetype prefixOpens[kPairs] = {0, 0, 0};
+        qsizetype prefixCloses[kPairs] = {0, 0, 0};
+        qsizetype at = -1;
+        for (qsizetype i = start; i < n; ++i) {
+            const QChar c = text[i];
+            if (c == u'＆') {
+                bool inside = false;
+                for (int k = 0; anyActive && k < kPairs; ++k)
+                    inside = inside || (active[k] && prefixOpens[k] != prefixCloses[k]);
+                if (!inside) {
+                    at = i;
+                    break;
+                }
+                continue;
+            }
+            for (int k = 0; k < kPairs; ++k) {
+                if (c == kOpeners[k]) ++prefixOpens[k];
+                if (c == kClosers[k]) ++prefixCloses[k];
+            }
+        }
+        if (at < 0) break;
+        found = true;
+        result += ValueOf(rt, text.mid(start, at - start));
+        for (int k = 0; k < kPairs; ++k) {
+            opens[k] -= prefixOpens[k];
+            closes[k] -= prefixCloses[k];
+        }
+        start = at + 1;
+        while (start < n && IsTrimChar(text[start])) ++start;
+    }
+    if (!found) return false;
+    if (start < n) result += ValueOf(rt, text.mid(start));
+    return true;
+}
+
+bool ShouldInterpolate(const QString& text) {
+    const qsizetype first = text.indexOf(u'［');
+    if (first < 0) return false;
+    if (text.size() >= 2 && text.front() == u'「' && text.back() == u'」') return true;
+    BracketTracker tracker(text, u"（(", u"）)");
+    return !tracker.InsideForward(first);
+}
+
+// Every ［…］ group replaced, left to right, by the value of its contents; a word that
+// names nothing (its value is itself) leaves nothing behind.
+QString Interpolate(Runtime& rt, const QString& text) {
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(u'［', from);
+        if (open < 0) break;
+        const qsizetype close = text.indexOf(u'］', open + 1);
+        if (close < 0) break;
+        const QString inner = text.mid(open + 1, close - open - 1);
+        QString value = ValueOf(rt, inner);
+        if (value == inner) value.clear();
+        out += QStringView(text).sliced(from, open - from);
+        out += value;
+        from = close + 1;
+    }
+    if (from == 0) return text;
+    out += QStringView(text).sliced(from);
+    return out;
+}
+
+QString StripEnclosing(const QString& text, QChar opening, QChar closing) {
+    if (text.size() >= 2 && text.front() == opening && text.back() == closing)
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// True when the parenthesis at `open` is closed before the last character, as in
+// 左（Ａ，1）＆右（Ｂ，1）: then the text is no single call. Parentheses inside 「」 do
+// not count.
+bool ClosesBeforeEnd(const QString& text, qsizetype open) {
+    int depth = 0;
+    int quotes = 0;
+    for (qsizetype i = open; i < text.size() - 1; ++i) {
+        const QChar c = text[i];
+        if (c == u'「') {
+            ++quotes;
+        } else if (c == u'」') {
+            if (quotes > 0) --quotes;
+        } else if (quotes == 0) {
+            if (c == u'（' || c == u'(') {
+                ++depth;
+            } else if (c == u'）' || c == u')') {
+                if (--depth == 0) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HasParenthesis(const QString& text) {
+    return text.contains(u'（') || text.contains(u'(');
+}
+
+// Steps 7 to 13: the text as a name, with an argument when it is written as a call.
+QString ResolveName(Runtime& rt, const QString& text) {
+    const QString full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
+
+    qsizetype open = full.indexOf(u'（');
+    if (open < 0) open = full.indexOf(u'(');
+    const bool endsClosed = full.endsWith(u'）') || full.endsWith(u')');
+    QString name;
+    QString argument;
+    bool hasArgument = false;
+    if (open < 0 || !endsClosed) {
+        name = full;
+    } else if (open == 0) {
+        name = full.mid(1, full.size() - 2);
+    } else if (ClosesBeforeEnd(full, open)) {
+        name = full;
+    } else {
+        name = full.left(open);
+        argument = full.mid(open + 1, full.size() - open - 2);
+        hasArgument = true;
+    }
+    name = Trimmed(name);
+    if (hasArgument)
+        rt.FunctionArg = argument;
+    else
+        rt.FunctionArg.clear();
+
+    if (!name.isEmpty()) {
+        const QString variable = GetVariable(rt, name);
+        if (variable != kNotFound) return hasArgument ? ReadElement(rt, variable, argument) : variable;
+        const QString parameter = GetParameter(rt, name);
+        if (parameter != kNotFound) return parameter;
+        const QString function = CallFunction(rt, name);
+        if (function != kNotFound) return function;
+    }
+    if (ObjectSystem* objects = Objects()) {
+        const QString property = objects->ReadProperty(rt, full);
+        if (property != kNotFound) return property;
+    }
+    if (!name.isEmpty()) {
+        // A procedure called from an expression receives its arguments in the variable
+        // named like it and leaves its result there.
+        const bool resultVariable = !HasParenthesis(name);
+        const bool passArgument = hasArgument && resultVariable;
+        if (passArgument) {
+            SetVariable(rt, name, EvaluateList(rt, argument));
+            rt.Response = argument;
+        }
+        if (CallProcedure(rt, name)) {
+            if (!resultVariable) return kNotFound;
+            const QString result = GetVariable(rt, name);
+            RemoveVariable(rt, name);
+            return result;
+        }
+        if (passArgument) RemoveVariable(rt, name);
+    }
+    if (hasArgument) ReportError(rt, 6, kStyleInformation, name);
+    return full;
+}
+
+}  // namespace
+
+// ---- Public interface -------------------------------------------------------------
+
+QString ValueOf(Runtime& rt, const QString& text) {
+    const QString trimmed = Trimmed(text);
+    if (trimmed.isEmpty() || IsNumberView(trimmed)) return trimmed;
+
+    EvaluationDepth depth(rt);
+    if (depth.TooDeep()) {
+        ReportTooDeep(rt, trimmed);
+        return trimmed;
+    }
+
+    if (trimmed.contains(u'＆')) {
+        QString joined;
+        if (Concatenate(rt, trimmed, joined)) return joined;
+    }
+
+    const QString current = ShouldInterpolate(trimmed) ? Interpolate(rt, trimmed) : trimmed;
+    if (current.size() >= 2 && current.front() == u'「' && current.back() == u'」')
+        return current.mid(1, current.size() - 2);
+    if (current != trimmed) return current;
+
+    if (HasOperator(current)) {
+        QString result = Calculate(rt, current);
+        if (!result.isEmpty()) return result;
+    }
+    return ResolveName(rt, current);
+}
+
+QString Calculate(Runtime& rt, const QString& text) {
+    const std::shared_ptr<const CompiledExpression> compiled = CompiledFor(rt, text);
+    if (!compiled->valid) return {};
+
+    QVarLengthArray<double, 32> stack;
+    stack.reserve(compiled->stackNeed);
+    for (const CompiledExpression::Step& step : compiled->steps) {
+        switch (step.kind) {
+            case CompiledExpression::Kind::Number:
+                stack.append(step.number);
+                break;
+            case CompiledExpression::Kind::Operand:
+                stack.append(OperandValue(rt, step));
+                break;
+            case CompiledExpression::Kind::Negate:
+                stack.back() = -stack.back();
+                break;
+            case CompiledExpression::Kind::Operator: {
+                const double right = stack.back();
+                stack.removeLast();
+                stack.back() = Apply(step.op, stack.back(), right);
+                break;
+            }
+        }
+    }
+    return FormatNumber(stack.front()).value_or(QString());
+}
+
+bool HasOperator(const QString& text) {
+    const qsizetype last = text.size() - 1;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (IsOperatorChar(text[i])) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0) return false;
+    BracketTracker quotes(text, u"「", u"」");
+    if (!quotes.Active()) return true;
+    for (qsizetype i = first; i < last; ++i) {
+        if (IsOperatorChar(text[i]) && !quotes.InsideForward(i)) return true;
+    }
+    return false;
+}
+
+double NumberOf(Runtime& rt, const QString& text) { return ToNumber(ValueOf(rt, text)); }
+
+double ToNumber(const QString& text) {
+    const QStringView view(text);
+    qsizetype start = 0;
+    while (start < view.size() && (view[start] == u' ' || view[start] == u'\t' ||
+                                   view[start] == u'\u3000'))
+        ++start;
+    const QStringView rest = view.sliced(start);
+    const qsizetype length = LeadingNumberLength(rest);
+
+    // Plain ASCII numbers are read as they are. A full-width digit or sign in the number
+    // or right after it sends the text through the half-width conversion first (only
+    // the part that can belong to a number).
+    bool wide = false;
+    for (qsizetype i = 0; i <= length && i < rest.size() && !wide; ++i)
+        wide = rest[i].unicode() >= 0x80 && NumberChar(rest[i]) != 0;
+    if (!wide) return length == 0 ? 0.0 : ConvertNumber(rest.first(length));
+
+    qsizetype candidate = 0;
+    while (candidate < rest.size() &&
+           (NumberChar(rest[candidate]) != 0 || rest[candidate] == u'\u3000'))
+        ++candidate;
+    const QString half = ToHalfWidth(rest.first(candidate).toString());
+    const qsizetype halfLength = LeadingNumberLength(half);
+    return halfLength == 0 ? 0.0 : ConvertNumber(QStringView(half).first(halfLength));
+}
+
+bool IsNumberText(const QString& text) { return IsNumberView(TrimmedView(text)); }
+
+std::optional<double> ParseNumberText(const QString& text) {
+    const QStringView trimmed = TrimmedView(text);
+    if (!IsNumberView(trimmed)) return std::nullopt;
+    return ConvertNumber(trimmed);
+}
+
+std::optional<QString> FormatNumber(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0) return QStringLiteral("0");
+
+    // 15 significant digits: d.dddddddddddddde±x
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    if (error != std::errc()) return std::nullopt;
+    const char* p = buffer;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::string digits;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.') digits.push_back(*p);
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+
+    // Within 2^96 - 1 = 79228162514264337593543950335.
+    if (exponent > 28 || (exponent == 28 && digits > "792281625142643")) return std::nullopt;
+
+    // At most 28 digits after the point: round the rest away, halves to even.
+    const int kept = exponent + 1 + kMaxFractionDigits;  // digits that remain
+    if (kept < static_cast<int>(digits.size())) {
+        if (kept < 0) return QStringLiteral("0");
+        const char next = digits[kept];
+        const bool restNonZero = digits.find_first_not_of('0', kept + 1) != std::string::npos;
+        const bool lastOdd = kept > 0 && (digits[kept - 1] - '0') % 2 == 1;
+        const bool up = next > '5' || (next == '5' && (restNonZero || lastOdd));
+        digits.resize(kept);
+        if (up) {
+            int i = kept - 1;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++exponent;
+            }
+        }
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (digits.empty()) return QStringLiteral("0");
+
+    std::string out;
+    if (negative) out.push_back('-');
+    const int integerDigits = exponent + 1;
+    if (integerDigits <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-integerDigits), '0');
+        out += digits;
+    } else if (static_cast<int>(digits.size()) <= integerDigits) {
+        out += digits;
+        out.append(static_cast<size_t>(integerDigits - static_cast<int>(digits.size())), '0');
+    } else {
+        out.append(digits, 0, static_cast<size_t>(integerDigits));
+        out.push_back('.');
+        out.append(digits, static_cast<size_t>(integerDigits), std::string::npos);
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
 }  // namespace vorn

@@ -12,5 +12,9 @@ QString ToHalfWidth(const QString& text);
 // Katakana to hiragana and back.
 QString ToHiragana(const QString& text);
 QString ToKatakana(const QString& text);
+// Upper- and lower-casing of the Latin letters, half-width and full-width alike; other
+// letters are left as they are.
+QString ToUpperLatin(const QString& text);
+QString ToLowerLatin(const QString& text);
 
 }  // namespace vorn

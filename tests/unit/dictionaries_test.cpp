@@ -68,9 +68,10 @@ TEST(Dictionaries, FindContainedTakesTheFirstKeyInLineOrder) {
         rt.CommandWord = QString::fromUtf16(c.word);
         EXPECT_EQ(FindContained(rt, rt.CommandWord, DictionaryText(kCommandTable)), c.number)
             << rt.CommandWord.toStdString();
-        if (c.number != -1)
+        if (c.number != -1) {
             EXPECT_EQ(rt.KeyedCaches.Text[kTextContainedWords].Get(rt.CommandWord),
                       QString::number(c.number));
+        }
     }
 }
 

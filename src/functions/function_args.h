@@ -1,0 +1,44 @@
+#pragma once
+// How built-in functions read their arguments: the argument text of the call split at
+// separators outside brackets and evaluated, numbers taken to whole numbers the way
+// the language rounds (halves to the even neighbour), results written as decimal text.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace vorn {
+
+struct Runtime;
+
+// The evaluated arguments of the call in `count` slots; slots without an argument hold
+// the empty text. Evaluation may run other functions, whose results must not pass for
+// this function's result, so FunctionResult is cleared afterwards.
+QStringList FunctionArguments(Runtime& rt, int count);
+// A function of a single argument evaluates the whole argument text.
+QString SingleArgument(Runtime& rt);
+// The number of separator-delimited pieces of an argument text; 0 for an empty text.
+int ArgumentPieceCount(const QString& text);
+
+// The number of an argument value: its leading number, 0 when it has none.
+double NumberValue(const QString& value);
+// The nearest whole number (halves to even) when it fits, else nothing.
+std::optional<int32_t> ToInt32(double value);
+std::optional<int16_t> ToInt16(double value);
+inline std::optional<int32_t> Int32Value(const QString& value) {
+    return ToInt32(NumberValue(value));
+}
+inline std::optional<int16_t> Int16Value(const QString& value) {
+    return ToInt16(NumberValue(value));
+}
+
+// The decimal text of a numeric result: whole numbers without a point, others with up
+// to 15 significant digits; empty for a value that cannot be written (infinite, NaN,
+// beyond the range of the notation).
+QString NumberText(double value);
+
+// The longest text a function builds (繰り返せ, スペース): 16,777,216 characters.
+constexpr qsizetype kMaxResultLength = qsizetype{1} << 24;
+
+}  // namespace vorn
