@@ -73,7 +73,10 @@ bool ConfirmCommand(Runtime& rt) {
         if (!rt.Ui) return false;
         const QString question =
             QStringLiteral("次の命令を実行しますか？\rこの命令を実行しますか？\r") + statement;
-        return rt.Ui->ShowMessage(question, kStyleExclamation + 4, rt.TitleText) == kAnswerYes;
+        // No is the default answer: a run without anyone to ask must not go ahead.
+        constexpr int kDefaultSecondButton = 256;
+        return rt.Ui->ShowMessage(question, kStyleExclamation + 4 + kDefaultSecondButton, rt.TitleText) ==
+               kAnswerYes;
     }
     return true;
 }

@@ -131,10 +131,10 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     const QString& commands = DictionaryText(kCommandTable);
     int32_t number = FindExact(rt, rt.CommandWord, commands);
     if (number == -1) {
-        if (CallProcedure(rt, text)) return done = true, nullptr;
+        if (CallProcedure(rt, text, nullptr, true)) return done = true, nullptr;
         const qsizetype wo = text.lastIndexOf(u'を');
         if (wo >= 0) rt.Response = text.left(wo);
-        if (CallProcedure(rt, rt.CommandWord)) return done = true, nullptr;
+        if (CallProcedure(rt, rt.CommandWord, nullptr, true)) return done = true, nullptr;
         rt.Response.clear();
         number = FindContained(rt, rt.CommandWord, commands);
     }

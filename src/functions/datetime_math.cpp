@@ -132,12 +132,11 @@ QString IntervalCode(const QString& unit) {
     if (code == u"時") return QStringLiteral("h");
     if (code == u"分") return QStringLiteral("n");
     if (code == u"秒") return QStringLiteral("s");
-    return code.toLower();
+    return code;
 }
 
 void Now(Runtime& rt) {
     if (Trim(rt.FunctionArg).isEmpty()) {
-        FunctionArguments(rt, 0);
         rt.FunctionResult = DateTimeText(CurrentDateTime());
         return;
     }

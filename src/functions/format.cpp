@@ -341,11 +341,18 @@ QString GeneralNumber(double value) {
 const QStringList& DateTokens() {
     // Longest first, so that a run of letters is read greedily.
     static const QStringList tokens = {
-        u"dddddd"_qs, u"ddddd"_qs, u"dddd"_qs, u"ddd"_qs, u"dd"_qs, u"d"_qs,     u"aaaa"_qs,
-        u"aaa"_qs,    u"mmmm"_qs,  u"mmm"_qs,  u"mm"_qs,  u"m"_qs,  u"yyyy"_qs,  u"yy"_qs,
-        u"y"_qs,      u"hh"_qs,    u"h"_qs,    u"nn"_qs,  u"n"_qs,  u"ss"_qs,    u"s"_qs,
-        u"ttttt"_qs,  u"c"_qs,     u"ww"_qs,   u"w"_qs,   u"q"_qs,  u"am/pm"_qs, u"a/p"_qs,
-        u"ampm"_qs,   u"ggg"_qs,   u"gg"_qs,   u"g"_qs,   u"ee"_qs, u"e"_qs,
+        QStringLiteral("dddddd"), QStringLiteral("ddddd"), QStringLiteral("dddd"),
+        QStringLiteral("ddd"),    QStringLiteral("dd"),    QStringLiteral("d"),
+        QStringLiteral("aaaa"),   QStringLiteral("aaa"),   QStringLiteral("mmmm"),
+        QStringLiteral("mmm"),    QStringLiteral("mm"),    QStringLiteral("m"),
+        QStringLiteral("yyyy"),   QStringLiteral("yy"),    QStringLiteral("y"),
+        QStringLiteral("hh"),     QStringLiteral("h"),     QStringLiteral("nn"),
+        QStringLiteral("n"),      QStringLiteral("ss"),    QStringLiteral("s"),
+        QStringLiteral("ttttt"),  QStringLiteral("c"),     QStringLiteral("ww"),
+        QStringLiteral("w"),      QStringLiteral("q"),     QStringLiteral("am/pm"),
+        QStringLiteral("a/p"),    QStringLiteral("ampm"),  QStringLiteral("ggg"),
+        QStringLiteral("gg"),     QStringLiteral("g"),     QStringLiteral("ee"),
+        QStringLiteral("e"),
     };
     return tokens;
 }
@@ -578,11 +585,15 @@ QString FormatTextPattern(const QString& value, const QString& pattern) {
 
 QString FormatValue(const QString& value, const QString& pattern, const QDate& today) {
     static const QStringList numberNames = {
-        u"general number"_qs, u"currency"_qs, u"fixed"_qs,      u"standard"_qs, u"percent"_qs,
-        u"scientific"_qs,     u"yes/no"_qs,   u"true/false"_qs, u"on/off"_qs};
-    static const QStringList dateNames = {u"general date"_qs, u"long date"_qs, u"medium date"_qs,
-                                          u"short date"_qs,   u"long time"_qs, u"medium time"_qs,
-                                          u"short time"_qs};
+        QStringLiteral("general number"), QStringLiteral("currency"),
+        QStringLiteral("fixed"),          QStringLiteral("standard"),
+        QStringLiteral("percent"),        QStringLiteral("scientific"),
+        QStringLiteral("yes/no"),         QStringLiteral("true/false"),
+        QStringLiteral("on/off")};
+    static const QStringList dateNames = {
+        QStringLiteral("general date"), QStringLiteral("long date"), QStringLiteral("medium date"),
+        QStringLiteral("short date"),   QStringLiteral("long time"), QStringLiteral("medium time"),
+        QStringLiteral("short time")};
     const QString name = pattern.trimmed().toLower();
     PatternKind kind = KindOf(pattern);
     if (numberNames.contains(name)) kind = PatternKind::Number;

@@ -53,9 +53,7 @@ std::optional<int32_t> WholeNumber(double value) {
 // not come from a file.
 QString ProgramFolder(const Runtime& rt) {
     if (rt.ProgramPath.isEmpty()) return {};
-    QString path = rt.ProgramPath;
-    path.replace(u'\\', u'/');
-    return QFileInfo(path).absolutePath();
+    return QFileInfo(ToNativePath(rt.ProgramPath)).absolutePath();
 }
 
 // The native argument a piece of the argument list stands for: a number written as a

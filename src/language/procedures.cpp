@@ -86,7 +86,7 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
-bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object) {
+bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool fromStatement) {
     // A copy: the name often is a register (CommandWord) that the call overwrites.
     const QString name = calledName;
     if (name.isEmpty()) return false;
@@ -105,7 +105,9 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object) {
     const QString* parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
     if (parameterList) BindDeclaredParameters(rt, *parameterList);
 
-    const bool commandArgument = name == rt.CommandWord && !rt.ArgWo.isEmpty();
+    // Only a statement call has a を-argument of its own: in an expression the registers
+    // still hold whatever the last statement of an earlier call left there.
+    const bool commandArgument = fromStatement && name == rt.CommandWord && !rt.ArgWo.isEmpty();
     QString savedResult;
     if (commandArgument) {
         savedResult = GetVariable(rt, name);

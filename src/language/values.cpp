@@ -667,6 +667,35 @@ bool ClosesBeforeEnd(const QString& text, qsizetype open) {
     return false;
 }
 
+// The argument registers of the statement being executed, put back on leaving.
+class SavedRegisters {
+public:
+    explicit SavedRegisters(Runtime& rt)
+        : rt_(rt),
+          commandWord_(rt.CommandWord),
+          argWo_(rt.ArgWo),
+          argHe_(rt.ArgHe),
+          argDe_(rt.ArgDe),
+          markedSentence_(rt.MarkedSentence) {}
+    ~SavedRegisters() {
+        rt_.CommandWord = commandWord_;
+        rt_.ArgWo = argWo_;
+        rt_.ArgHe = argHe_;
+        rt_.ArgDe = argDe_;
+        rt_.MarkedSentence = markedSentence_;
+    }
+    SavedRegisters(const SavedRegisters&) = delete;
+    SavedRegisters& operator=(const SavedRegisters&) = delete;
+
+private:
+    Runtime& rt_;
+    const QString commandWord_;
+    const QString argWo_;
+    const QString argHe_;
+    const QString argDe_;
+    const QString markedSentence_;
+};
+
 bool HasParenthesis(const QString& text) {
     return text.contains(u'（') || text.contains(u'(');
 }
@@ -719,7 +748,19 @@ QString ResolveName(Runtime& rt, const QString& text) {
             SetVariable(rt, name, EvaluateList(rt, argument));
             rt.Response = argument;
         }
-        if (CallProcedure(rt, name)) {
+        bool ran = false;
+        {
+            // The argument travels in the variable. The statement registers still
+            // describe the statement around the expression (declared parameters are
+            // taken from it), but the procedure must not take this call for a command
+            // call of itself: a command word left over from the last statement it ran
+            // would make it read that statement's を-argument instead. The statement
+            // around the expression gets its registers back afterwards.
+            const SavedRegisters saved(rt);
+            rt.CommandWord.clear();
+            ran = CallProcedure(rt, name);
+        }
+        if (ran) {
             if (!resultVariable) return kNotFound;
             const QString result = GetVariable(rt, name);
             RemoveVariable(rt, name);

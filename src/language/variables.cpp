@@ -329,10 +329,15 @@ QString GetVariable(Runtime& rt, const QString& name) {
 void SetVariable(Runtime& rt, const QString& name, const QString& value) {
     qsizetype open = name.indexOf(u'（');
     if (open < 0) open = name.indexOf(u'(');
-    if (open < 0)
+    if (open < 0) {
         StoreVariable(rt, name, value);
-    else
-        SetElement(rt, name, open, value);
+        return;
+    }
+    // Evaluating the indices can run statements, which overwrite the registers the
+    // caller may have passed (CommandWord): keep copies, at the cost of a reference.
+    const QString target = name;
+    const QString content = value;
+    SetElement(rt, target, open, content);
 }
 
 void RemoveVariable(Runtime& rt, const QString& name) {
@@ -347,9 +352,10 @@ void RemoveVariable(Runtime& rt, const QString& name) {
     if (rt.Variables.Remove(wide)) rt.VariableNames.Remove(wide);
 }
 
-QString ReadElement(Runtime& rt, const QString& value, const QString& indexList) {
+QString ReadElement(Runtime& rt, const QString& valueText, const QString& indexList) {
+    const QString value = valueText;  // the evaluation below may overwrite a register
     Indices indices;
-    if (!EvaluateIndices(rt, indexList, indices)) return {};
+    if (!EvaluateIndices(rt, QString(indexList), indices)) return {};
     if (indices.page == 0 && indices.row == 0 && indices.column == 0) return CommaForm(value);
 
     // The evaluation above may have run script code; the shape is taken afterwards.

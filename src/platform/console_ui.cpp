@@ -75,10 +75,10 @@ int ConsoleUserInterface::ShowMessage(const QString& text, int style, const QStr
     const std::span<const int> buttons = ButtonsOf(ButtonSetOf(style));
     if (buttons.size() < 2) return buttons.front();
     const std::optional<QString> line = ReadLine();
-    if (!line) return buttons.front();
+    if (!line) return DefaultButtonOf(style);
     const std::optional<int> answer = ParseAnswer(*line);
     if (!answer || std::find(buttons.begin(), buttons.end(), *answer) == buttons.end())
-        return buttons.front();
+        return DefaultButtonOf(style);
     return *answer;
 }
 

@@ -30,6 +30,12 @@ int FirstButtonOf(int buttonSet) {
     return ButtonsOf(buttonSet).front();
 }
 
+int DefaultButtonOf(int style) {
+    const std::span<const int> buttons = ButtonsOf(ButtonSetOf(style));
+    const size_t index = static_cast<size_t>((style >> 8) & 0x3);
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
 QString ButtonName(int answer) {
     switch (answer) {
         case kAnswerOk:

@@ -30,5 +30,8 @@ public:
 inline int ButtonSetOf(int style) { return style & 0x0F; }
 inline int IconOf(int style) { return style & 0xF0; }
 int FirstButtonOf(int buttonSet);
+// The button an empty answer chooses: the first, unless the style's default-button bits
+// (256 second, 512 third) name another.
+int DefaultButtonOf(int style);
 
 }  // namespace vorn

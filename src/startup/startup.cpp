@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -77,6 +80,21 @@ class QtArguments {
     std::vector<char*> pointers_{};
     int count_ = 0;
 };
+
+// Scripts nest statements, expressions and procedure calls on the one GUI thread. The
+// interpreter bounds that nesting itself; the stack only has to be roomy enough for the
+// bound, also in sanitizer builds whose frames are several times larger. The main
+// thread's stack grows on demand up to the soft limit read at each growth, so raising
+// the limit here is enough.
+void RaiseStackLimit() {
+    constexpr rlim_t kWanted = rlim_t(512) * 1024 * 1024;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
+        setrlimit(RLIMIT_STACK, &limit);
+    }
+}
 
 // A failure that escaped the run still reaches the user the one way errors do.
 void ReportRunFailure(Runtime& rt, const QString& what) {
@@ -192,6 +210,7 @@ std::optional<QString> ReadProgramFile(const QString& path, QString* reason) {
 }
 
 int StartupMain(int argc, char** argv) {
+    RaiseStackLimit();
     try {
         return Start(argc, argv);
     } catch (const std::exception& failure) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the programs that call the test library. Each runs from a folder of its own that
-# holds the library as libvorntest.so, while the current folder holds a decoy under the
-# names a search of the current folder would find, so the programs show which copy the
-# runtime picked.
+# Runs the programs that call the test library. Each lies in a folder of its own that
+# holds the library as libvorntest.so, and is started from another folder that holds a
+# decoy under the names a search of the starting folder would find, so the programs show
+# which copy the runtime picked.
 #   run_programs.sh EXECUTABLE PROGRAM_FOLDER TEST_LIBRARY DECOY_LIBRARY
 # Beside each PROGRAM.vorn: PROGRAM.out (expected stdout) and PROGRAM.err (expected
 # stderr; without it stderr must be empty).

@@ -14,9 +14,13 @@
 #endif
 
 /* base + 1 here, base + 2 in the decoy. */
-VORNTEST_EXPORT int32_t vorntest_identity(int32_t base) { return base + VORNTEST_IDENTITY; }
+VORNTEST_EXPORT int32_t vorntest_identity(int32_t base) {
+    return base + VORNTEST_IDENTITY;
+}
 
-VORNTEST_EXPORT int32_t vorntest_answer(void) { return 42; }
+VORNTEST_EXPORT int32_t vorntest_answer(void) {
+    return 42;
+}
 
 VORNTEST_EXPORT int32_t vorntest_add(int32_t a, int32_t b) {
     return (int32_t)((uint32_t)a + (uint32_t)b);
@@ -34,7 +38,9 @@ VORNTEST_EXPORT int32_t vorntest_mixed(int32_t a, const char* text, int32_t b) {
     return 1000 * a + 10 * (int32_t)strlen(text) + b;
 }
 
-VORNTEST_EXPORT int32_t vorntest_byte_length(const char* text) { return (int32_t)strlen(text); }
+VORNTEST_EXPORT int32_t vorntest_byte_length(const char* text) {
+    return (int32_t)strlen(text);
+}
 
 VORNTEST_EXPORT int32_t vorntest_byte_at(const char* text, int32_t index) {
     return (unsigned char)text[index];
@@ -66,6 +72,7 @@ VORNTEST_EXPORT int32_t vorntest_fill(char* buffer, int32_t count, int32_t chara
 VORNTEST_EXPORT int32_t vorntest_room_after(const char* text, int32_t limit) {
     const char* after = text + strlen(text) + 1;
     int32_t count = 0;
-    while (count < limit && after[count] == 0) ++count;
+    while (count < limit && after[count] == 0)
+        ++count;
     return count;
 }

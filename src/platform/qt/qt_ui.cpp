@@ -94,7 +94,7 @@ int QtUserInterface::ShowMessage(const QString& text, int style, const QString& 
         QPushButton* button = box->addButton(StandardButtonOf(answer));
         button->setText(ButtonName(answer));
     }
-    box->setDefaultButton(StandardButtonOf(buttons.front()));
+    box->setDefaultButton(StandardButtonOf(DefaultButtonOf(style)));
     box->exec();
     if (box.isNull()) return EscapeAnswerOf(buttons);
 
