@@ -3,6 +3,8 @@
 
 #include "core/executor.h"
 
+#include <vector>
+
 #include "core/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/errors.h"
@@ -186,24 +188,117 @@ void RunStatement(Runtime& rt, const QString& text) {
         RunAssignment(rt);
 }
 
-void RunSentences(Runtime& rt, const QString& text) {
+// Continues a level of the sentence split on the text after its last "。": normally a
+// single sentence, split again only where brackets pair up differently in the rest.
+void RunRest(Runtime& rt, QString rest) {
     StatementCache& cache = *rt.Statements;
-    QString remaining = text;
     for (;;) {
-        const SentenceSplit split = Cached(cache.splits, remaining, SplitAtLastFullStop);
-        if (!split.hasSeparator) break;
+        const SentenceSplit split = Cached(cache.splits, rest, SplitAtLastFullStop);
+        if (!split.hasSeparator) {
+            RunComnd(rt, rest);
+            return;
+        }
         if (split.wholeIsOne) {
-            RunStatement(rt, remaining);
+            RunStatement(rt, rest);
             return;
         }
         RunComnd(rt, split.head);
         if (rt.StopRequested || rt.ExitProcedure) return;
-        remaining = split.rest;
+        rest = split.rest;
     }
-    if (remaining == text)
-        RunStatement(rt, remaining);
-    else
-        RunComnd(rt, remaining);
+}
+
+// Running counts of the four bracket pairs over every prefix of a text, so the bracket
+// test of any prefix at any position costs a look-up.
+class PrefixBrackets {
+public:
+    explicit PrefixBrackets(const QString& text) : counts_(static_cast<size_t>(text.size() + 1)) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            Counts next = counts_[static_cast<size_t>(i)];
+            const qsizetype open = kSentencePairsOpen.indexOf(text[i]);
+            const qsizetype close = kSentencePairsClose.indexOf(text[i]);
+            if (open >= 0) ++next.open[open];
+            if (close >= 0) ++next.close[close];
+            counts_[static_cast<size_t>(i + 1)] = next;
+        }
+    }
+    // InBrackets(text.left(length), index) for the four pairs.
+    bool Inside(qsizetype length, qsizetype index) const {
+        const Counts& whole = counts_[static_cast<size_t>(length)];
+        const Counts& upTo = counts_[static_cast<size_t>(index + 1)];
+        for (int pair = 0; pair < 4; ++pair) {
+            if (whole.open[pair] == 0 || whole.open[pair] != whole.close[pair]) continue;
+            if (upTo.open[pair] != upTo.close[pair]) return true;
+        }
+        return false;
+    }
+
+private:
+    struct Counts {
+        int32_t open[4] = {0, 0, 0, 0};
+        int32_t close[4] = {0, 0, 0, 0};
+    };
+    std::vector<Counts> counts_;
+};
+
+// The descent of the sentence split in one pass over a long text: each head is a
+// prefix of the text, so its bracket counts, its comment cut and its last "。" come
+// from prefix counts instead of a new scan per sentence. Returns the innermost
+// statement ("" when nothing is left to run there) and fills the rests, outermost
+// first.
+QString DescendLongText(const QString& text, QStringList& rests) {
+    const PrefixBrackets brackets(text);
+    const qsizetype firstNara = text.indexOf(QStringLiteral("なら"));
+    const qsizetype firstCurly = text.indexOf(u'’');
+    const qsizetype firstStraight = text.indexOf(u'\'');
+    qsizetype length = text.size();
+    qsizetype scan = length - 1;
+    for (;;) {
+        scan = std::min(scan, length - 1);
+        while (scan >= 0 && (text[scan] != u'。' || brackets.Inside(length, scan))) --scan;
+        if (scan < 0 || (firstNara >= 0 && firstNara + 2 <= scan)) return text.left(length);
+        rests.append(text.mid(scan + 1, length - scan - 1));
+
+        // The text before the "。" is prepared like any statement: comment, trim.
+        length = scan;
+        const qsizetype comment = firstCurly >= 0 && firstCurly < length
+                                      ? firstCurly
+                                      : (firstStraight >= 0 && firstStraight < length ? firstStraight : -1);
+        if (comment >= 0 && !brackets.Inside(length, comment)) length = comment;
+        while (length > 0 && IsTrimSpace(text[length - 1])) --length;
+        if (length == 0) return QString();
+    }
+}
+
+// Below this length the descent runs through the statement caches; above it, in one
+// pass that caches nothing.
+constexpr qsizetype kLongStatement = 512;
+
+// Sentences run left to right. The split works from the last "。" backwards, the text
+// before it being split again as a statement of its own; that descent is a loop here,
+// so a line of many sentences does not nest a call per sentence.
+void RunSentences(Runtime& rt, const QString& text) {
+    StatementCache& cache = *rt.Statements;
+    QStringList rests;
+    QString current;
+    if (text.size() > kLongStatement) {
+        current = DescendLongText(text, rests);
+    } else {
+        current = text;
+        for (;;) {
+            const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
+            if (!split.hasSeparator || split.wholeIsOne) break;
+            rests.append(split.rest);
+            const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
+            current = head.empty ? QString() : head.text;
+            if (current.isEmpty()) break;
+        }
+    }
+    if (!current.isEmpty()) RunStatement(rt, current);
+    for (qsizetype i = rests.size() - 1; i >= 0; --i) {
+        if (rt.StopRequested || rt.ExitProcedure) return;
+        RunRest(rt, rests[i]);
+    }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ namespace {
 
 // Nested evaluations deeper than this are runaway nesting in the program text (or a
 // recursion through expressions); the stack must stay far from its end.
-constexpr int kMaxEvaluationDepth = 3000;
+constexpr int kMaxEvaluationDepth = 2000;
 // Programs that build ever new expression texts must not grow the cache without end.
 constexpr qsizetype kMaxCachedExpressions = 100000;
 // Beyond 2^96 - 1 the plain decimal notation of results does not reach.
@@ -888,6 +888,12 @@ std::optional<double> ParseNumberText(const QString& text) {
 std::optional<QString> FormatNumber(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     if (value == 0) return QStringLiteral("0");
+    if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
+        // Whole numbers of up to 15 digits are written as they are (the common case).
+        char whole[24];
+        const auto [end, error] = std::to_chars(whole, whole + sizeof whole, static_cast<int64_t>(value));
+        if (error == std::errc()) return QString::fromLatin1(whole, end - whole);
+    }
 
     // 15 significant digits: d.dddddddddddddde±x
     char buffer[64];

@@ -38,9 +38,10 @@ namespace {
 
 // Shapes of the values indexed last; a loop usually works on one or two arrays.
 constexpr size_t kShapesKept = 4;
-// Indices are whole numbers up to 32767; the bound also keeps an assignment from
-// padding a value with millions of empty elements.
-constexpr int kMaxIndex = 32767;
+// Indices are 32-bit whole numbers. An assignment may pad a value with empty parts up
+// to its index, so writing is bounded lower, to keep the padding within memory.
+constexpr double kMaxIndex = 2147483647.0;
+constexpr int kMaxWriteIndex = 1 << 24;
 
 enum class Level { Page, Row, Column };
 
@@ -81,8 +82,8 @@ struct Indices {
     bool allGiven = true;  // every given index is at least 1
 };
 
-// Evaluates the index list. An index below 0 reports message 37, one beyond 32767
-// message 31; both leave the access undone. A fraction goes to the nearest whole number
+// Evaluates the index list. An index below 0 reports message 37, one beyond the 32-bit
+// range message 31; both leave the access undone. A fraction goes to the nearest whole number
 // (halves to even); an index that is no number counts as its leading number, or 0.
 bool EvaluateIndices(Runtime& rt, const QString& list, Indices& out) {
     const QStringList pieces = SplitArgumentPieces(list);
@@ -294,6 +295,10 @@ void SetElement(Runtime& rt, const QString& name, qsizetype open, const QString&
 
     Indices indices;
     if (!EvaluateIndices(rt, name.mid(open + 1, close - open - 1), indices)) return;
+    if (std::max({indices.page, indices.row, indices.column}) > kMaxWriteIndex) {
+        ReportError(rt, 31, kStyleExclamation);
+        return;
+    }
     // A value given to one element must stay one element; a whole row or page (index 0)
     // takes the value as a list.
     const QString element = indices.allGiven ? EscapeSeparators(value) : value;
