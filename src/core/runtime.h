@@ -62,6 +62,8 @@ struct Runtime {
     int16_t RunStatus = 0;  // 0 running, 1 ended, 2 paused, 3 ended from the error box
     QStringList IfDepth;
     QString TitleText = QStringLiteral("Vornelia");
+    // The command line handed to the program (コマンドライン, 起動時設定).
+    QString CommandLineText;
 
     // Exit flags shared by loops, もし blocks and procedures.
     int16_t ExitProcedure = 0;
