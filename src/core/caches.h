@@ -53,7 +53,12 @@ struct Caches {
     QHash<QString, std::shared_ptr<const CompiledExpression>> Expressions;
     std::vector<std::shared_ptr<ArrayShape>> ArrayShapes;
 
+    // Changes with every reset and every new command binding, so anything that copied a
+    // handler out of CommandHandlers can tell whether its copy still holds.
+    uint64_t Generation = 0;
+
     void Reset() {
+        ++Generation;
         for (auto& t : Text) t.Clear();
         for (auto& t : Int32) t.Clear();
         for (auto& t : Int16) t.Clear();

@@ -148,7 +148,10 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     if (number == 0) return done = true, nullptr;
 
     Handler handler = CommandHandler(number);
-    if (handler) rt.KeyedCaches.CommandHandlers.Put(rt.CommandWord, handler);
+    if (handler) {
+        rt.KeyedCaches.CommandHandlers.Put(rt.CommandWord, handler);
+        ++rt.KeyedCaches.Generation;
+    }
     return handler;
 }
 
@@ -162,19 +165,25 @@ void RunCommandSentence(Runtime& rt, const QString& text) {
     ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? text : rt.CommandWord);
 }
 
-void RunAssignment(Runtime& rt) {
+int32_t SettingNumber(Runtime& rt) {
     auto& settingWords = rt.KeyedCaches.Int32[kInt32SettingWords];
     int32_t number = settingWords.Get(rt.CommandWord, 0);
     if (number == 0) {
         number = LookupNumber(kAttributeTable, rt.CommandWord);
         settingWords.Put(rt.CommandWord, number);
     }
+    return number;
+}
+
+void AssignSettingOrVariable(Runtime& rt, int32_t number) {
     if (number == -1) {
         SetVariable(rt, rt.CommandWord, ValueOf(rt, rt.ArgWo));
         return;
     }
     if (Handler handler = AttributeHandler(number)) CallHandler(rt, handler);
 }
+
+void RunAssignment(Runtime& rt) { AssignSettingOrVariable(rt, SettingNumber(rt)); }
 
 void RunStatement(Runtime& rt, const QString& text) {
     // Repeated playback of media restarts here once the media issue provides it.
@@ -301,6 +310,67 @@ void RunSentences(Runtime& rt, const QString& text) {
     }
 }
 
+// A subject that may mean an extension object or the host: the statement must go
+// through those checks each time.
+bool MayAddressObjectOrHost(const QString& text, const ParsedSentence& parsed) {
+    const qsizetype no = text.indexOf(u'の');
+    const QString subject = no >= 0 ? text.left(no) : parsed.argWo;
+    return subject == QStringLiteral("呼び出し元") || Objects() != nullptr;
+}
+
+void RunPlan(Runtime& rt, const QString& key, const StatementPlan& plan) {
+    const ParsedSentence& p = plan.parsed;
+    rt.CommandWord = p.commandWord;
+    rt.ArgWo = p.argWo;
+    if (plan.kind == StatementPlan::Kind::Command) {
+        rt.ArgHe = p.argHe;
+        rt.ArgDe.clear();
+        rt.MarkedSentence = p.markedSentence;
+    }
+    if (plan.hostSubject && SentToObjectOrHost(rt, plan.statement)) return;
+    if (plan.kind == StatementPlan::Kind::Assignment) {
+        AssignSettingOrVariable(rt, plan.attribute);
+        return;
+    }
+    if (plan.handlerGeneration == rt.KeyedCaches.Generation) {
+        CallHandler(rt, plan.handler);
+        return;
+    }
+    bool done = false;
+    Handler handler = ResolveCommand(rt, plan.statement, done);
+    if (handler) {
+        // Remember it for this generation; the entry may have moved, so look it up again.
+        auto it = rt.Statements->plans.find(key);
+        if (it != rt.Statements->plans.end()) {
+            it->handler = handler;
+            it->handlerGeneration = rt.KeyedCaches.Generation;
+        }
+        CallHandler(rt, handler);
+        return;
+    }
+    if (done || rt.CommandWord == QStringLiteral("\r")) return;
+    ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
+}
+
+// After a first run through the general path: a statement of one sentence whose parse
+// depends only on its text gets a plan.
+void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
+    StatementCache& cache = *rt.Statements;
+    if (cache.splits.value(statement).hasSeparator) return;
+    auto parsed = cache.parsed.constFind(statement);
+    if (parsed == cache.parsed.constEnd()) return;
+    StatementPlan plan;
+    plan.statement = statement;
+    plan.parsed = parsed.value();
+    plan.hostSubject = MayAddressObjectOrHost(statement, plan.parsed);
+    if (plan.parsed.code == kSentenceAssignment) {
+        plan.kind = StatementPlan::Kind::Assignment;
+        plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
+    }
+    StatementCache::Bound(cache.plans);
+    cache.plans.insert(key, plan);
+}
+
 }  // namespace
 
 void RunComnd(Runtime& rt, const QString& text) {
@@ -313,10 +383,17 @@ void RunComnd(Runtime& rt, const QString& text) {
     }
     ++rt.NestingDepth;
     try {
-        const PreparedStatement& prepared = Cached(rt.Statements->prepared, text, Prepare);
-        if (!prepared.empty) {
-            const QString statement = prepared.text;
-            RunSentences(rt, statement);
+        StatementCache& cache = *rt.Statements;
+        auto planned = cache.plans.constFind(text);
+        if (planned != cache.plans.constEnd()) {
+            const StatementPlan plan = planned.value();
+            RunPlan(rt, text, plan);
+        } else {
+            const PreparedStatement prepared = Cached(cache.prepared, text, Prepare);
+            if (!prepared.empty) {
+                RunSentences(rt, prepared.text);
+                if (prepared.text.size() <= kLongStatement) RememberPlan(rt, text, prepared.text);
+            }
         }
     } catch (...) {
         // Nothing a statement does may escape to its caller.

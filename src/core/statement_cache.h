@@ -33,7 +33,23 @@ struct ParsedSentence {
     QString markedSentence;
 };
 
+using Handler = void (*)(struct Runtime&);
+
+// Everything a statement text of one plain sentence needs to run again: its prepared
+// form, its registers, what its command word resolved to. The handler is valid only
+// for the cache generation it was resolved in (a run reset or a new binding changes it).
+struct StatementPlan {
+    enum class Kind { Command, Assignment } kind = Kind::Command;
+    QString statement;
+    ParsedSentence parsed;
+    bool hostSubject = false;  // addressed to 呼び出し元 or possibly an extension object
+    int32_t attribute = -1;    // an assignment's setting number, -1 for a variable
+    Handler handler = nullptr;
+    uint64_t handlerGeneration = ~uint64_t(0);
+};
+
 struct StatementCache {
+    QHash<QString, StatementPlan> plans;
     QHash<QString, PreparedStatement> prepared;
     QHash<QString, SentenceSplit> splits;
     QHash<QString, ParsedSentence> parsed;

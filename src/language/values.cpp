@@ -68,16 +68,20 @@ namespace {
 constexpr int kMaxEvaluationDepth = 2000;
 // Programs that build ever new expression texts must not grow the cache without end.
 constexpr qsizetype kMaxCachedExpressions = 100000;
-// Beyond 2^96 - 1 the plain decimal notation of results does not reach.
+// The plain decimal notation of results holds at most 28 digits after the point.
 constexpr int kMaxFractionDigits = 28;
 
-inline bool IsTrimChar(QChar c) { return c == u' ' || c == u'\u3000'; }
+inline bool IsTrimChar(QChar c) {
+    return c == u' ' || c == u'\u3000';
+}
 
 QStringView TrimmedView(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && IsTrimChar(text[start])) ++start;
-    while (end > start && IsTrimChar(text[end - 1])) --end;
+    while (start < end && IsTrimChar(text[start]))
+        ++start;
+    while (end > start && IsTrimChar(text[end - 1]))
+        --end;
     return text.sliced(start, end - start);
 }
 
@@ -96,16 +100,24 @@ inline char16_t NumberChar(QChar ch) {
     if (c < 0x80) return c;
     if (c >= 0xFF10 && c <= 0xFF19) return static_cast<char16_t>(u'0' + (c - 0xFF10));
     switch (c) {
-        case 0xFF0B: return u'+';
-        case 0xFF0D: return u'-';
-        case 0xFF0E: return u'.';
-        case 0xFF25: return u'E';
-        case 0xFF45: return u'e';
-        default: return 0;
+        case 0xFF0B:
+            return u'+';
+        case 0xFF0D:
+            return u'-';
+        case 0xFF0E:
+            return u'.';
+        case 0xFF25:
+            return u'E';
+        case 0xFF45:
+            return u'e';
+        default:
+            return 0;
     }
 }
 
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+inline bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // The length of the longest leading number of the text: an optional sign, digits with
 // at most one point (one digit at least), an optional exponent with digits.
@@ -132,7 +144,8 @@ qsizetype LeadingNumberLength(QStringView s) {
         qsizetype j = i + 1;
         if (at(j) == u'+' || at(j) == u'-') ++j;
         const qsizetype exponentStart = j;
-        while (IsDigit(at(j))) ++j;
+        while (IsDigit(at(j)))
+            ++j;
         if (j > exponentStart) i = j;
     }
     return i;
@@ -147,7 +160,8 @@ bool IsNumberView(QStringView trimmed) {
 double ConvertNumber(QStringView number) {
     QVarLengthArray<char, 64> ascii;
     ascii.reserve(number.size());
-    for (QChar c : number) ascii.append(static_cast<char>(NumberChar(c)));
+    for (QChar c : number)
+        ascii.append(static_cast<char>(NumberChar(c)));
     const char* begin = ascii.data();
     const char* end = begin + ascii.size();
     bool negative = false;
@@ -179,7 +193,8 @@ double ConvertNumber(QStringView number) {
             const bool negativeExponent = p < end && *p == '-';
             if (p < end && (*p == '-' || *p == '+')) ++p;
             long long exponent = 0;
-            for (; p < end; ++p) exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1 << 30);
+            for (; p < end; ++p)
+                exponent = std::min<long long>(exponent * 10 + (*p - '0'), 1 << 30);
             scale += negativeExponent ? -exponent : exponent;
         }
         value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
@@ -193,9 +208,22 @@ double ConvertNumber(QStringView number) {
 
 inline bool IsOperatorChar(QChar c) {
     switch (c.unicode()) {
-        case u'＋': case u'－': case u'＊': case u'×': case u'／': case u'÷': case u'＾':
-        case u'％': case u'￥': case u'+': case u'-': case u'*': case u'/': case u'^':
-        case u'%': case u'\\':
+        case u'＋':
+        case u'－':
+        case u'＊':
+        case u'×':
+        case u'／':
+        case u'÷':
+        case u'＾':
+        case u'％':
+        case u'￥':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'^':
+        case u'%':
+        case u'\\':
             return true;
         default:
             return false;
@@ -205,22 +233,41 @@ inline bool IsOperatorChar(QChar c) {
 // The ASCII form of the operators and parentheses that Calculate works with.
 inline QChar CalculationChar(QChar c) {
     switch (c.unicode()) {
-        case u'＋': return u'+';
-        case u'－': return u'-';
-        case u'＊': case u'×': return u'*';
-        case u'／': case u'÷': return u'/';
-        case u'＾': return u'^';
-        case u'（': return u'(';
-        case u'）': return u')';
-        case u'￥': return u'\\';
-        case u'％': return u'%';
-        default: return c;
+        case u'＋':
+            return u'+';
+        case u'－':
+            return u'-';
+        case u'＊':
+        case u'×':
+            return u'*';
+        case u'／':
+        case u'÷':
+            return u'/';
+        case u'＾':
+            return u'^';
+        case u'（':
+            return u'(';
+        case u'）':
+            return u')';
+        case u'￥':
+            return u'\\';
+        case u'％':
+            return u'%';
+        default:
+            return c;
     }
 }
 
 inline bool IsCalculationSymbol(QChar c) {
     switch (c.unicode()) {
-        case u'+': case u'-': case u'*': case u'/': case u'^': case u'%': case u'(': case u')':
+        case u'+':
+        case u'-':
+        case u'*':
+        case u'/':
+        case u'^':
+        case u'%':
+        case u'(':
+        case u')':
         case u'\\':
             return true;
         default:
@@ -230,10 +277,18 @@ inline bool IsCalculationSymbol(QChar c) {
 
 inline int Precedence(char16_t op) {
     switch (op) {
-        case u'+': case u'-': return 1;
-        case u'*': case u'/': case u'\\': case u'%': return 2;
-        case u'^': return 3;
-        default: return 4;  // negation binds to the operand that follows it
+        case u'+':
+        case u'-':
+            return 1;
+        case u'*':
+        case u'/':
+        case u'\\':
+        case u'%':
+            return 2;
+        case u'^':
+            return 3;
+        default:
+            return 4;  // negation binds to the operand that follows it
     }
 }
 
@@ -249,9 +304,15 @@ bool ToInt32Even(double value, int64_t& out) {
 double Apply(char16_t op, double left, double right) {
     double result = 0;
     switch (op) {
-        case u'+': result = left + right; break;
-        case u'-': result = left - right; break;
-        case u'*': result = left * right; break;
+        case u'+':
+            result = left + right;
+            break;
+        case u'-':
+            result = left - right;
+            break;
+        case u'*':
+            result = left * right;
+            break;
         case u'/':
             if (right == 0) return 0;
             result = left / right;
@@ -269,7 +330,8 @@ double Apply(char16_t op, double left, double right) {
             const int64_t quotient = l / r;
             return quotient > 2147483647 ? 0 : static_cast<double>(quotient);
         }
-        default: return 0;
+        default:
+            return 0;
     }
     return std::isnan(result) ? 0 : result;
 }
@@ -304,7 +366,12 @@ bool IsPlainName(QStringView operand) {
     if (operand.front() == u'「') return false;
     for (QChar c : operand) {
         switch (c.unicode()) {
-            case u'＆': case u'［': case u'（': case u'(': case u'）': case u')':
+            case u'＆':
+            case u'［':
+            case u'（':
+            case u'(':
+            case u'）':
+            case u')':
                 return false;
             default:
                 if (IsOperatorChar(c)) return false;
@@ -432,7 +499,8 @@ std::vector<Token> ToPostfix(std::vector<Token>&& infix) {
         }
     }
     while (!operators.empty()) {
-        if (operators.back().type != Token::Type::Open) output.push_back(std::move(operators.back()));
+        if (operators.back().type != Token::Type::Open)
+            output.push_back(std::move(operators.back()));
         operators.pop_back();
     }
     return output;
@@ -527,14 +595,14 @@ double OperandValue(Runtime& rt, const CompiledExpression::Step& step) {
 
 // Counts a nested evaluation for as long as it runs.
 class EvaluationDepth {
-public:
+  public:
     explicit EvaluationDepth(Runtime& rt) : rt_(rt) { ++rt_.NestingDepth; }
     ~EvaluationDepth() { --rt_.NestingDepth; }
     EvaluationDepth(const EvaluationDepth&) = delete;
     EvaluationDepth& operator=(const EvaluationDepth&) = delete;
     bool TooDeep() const { return rt_.NestingDepth > kMaxEvaluationDepth; }
 
-private:
+  private:
     Runtime& rt_;
 };
 
@@ -601,7 +669,8 @@ bool Concatenate(Runtime& rt, const QString& text, QString& result) {
             closes[k] -= prefixCloses[k];
         }
         start = at + 1;
-        while (start < n && IsTrimChar(text[start])) ++start;
+        while (start < n && IsTrimChar(text[start]))
+            ++start;
     }
     if (!found) return false;
     if (start < n) result += ValueOf(rt, text.mid(start));
@@ -669,7 +738,7 @@ bool ClosesBeforeEnd(const QString& text, qsizetype open) {
 
 // The argument registers of the statement being executed, put back on leaving.
 class SavedRegisters {
-public:
+  public:
     explicit SavedRegisters(Runtime& rt)
         : rt_(rt),
           commandWord_(rt.CommandWord),
@@ -687,7 +756,7 @@ public:
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
 
-private:
+  private:
     Runtime& rt_;
     const QString commandWord_;
     const QString argWo_;
@@ -700,7 +769,8 @@ bool HasParenthesis(const QString& text) {
     return text.contains(u'（') || text.contains(u'(');
 }
 
-// Steps 7 to 13: the text as a name, with an argument when it is written as a call.
+// The text as a name, with an argument when it is written as a call: variable or
+// element, parameter, function or constant, property, user procedure, or itself.
 QString ResolveName(Runtime& rt, const QString& text) {
     const QString full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
 
@@ -729,7 +799,8 @@ QString ResolveName(Runtime& rt, const QString& text) {
 
     if (!name.isEmpty()) {
         const QString variable = GetVariable(rt, name);
-        if (variable != kNotFound) return hasArgument ? ReadElement(rt, variable, argument) : variable;
+        if (variable != kNotFound)
+            return hasArgument ? ReadElement(rt, variable, argument) : variable;
         const QString parameter = GetParameter(rt, name);
         if (parameter != kNotFound) return parameter;
         const QString function = CallFunction(rt, name);
@@ -849,13 +920,15 @@ bool HasOperator(const QString& text) {
     return false;
 }
 
-double NumberOf(Runtime& rt, const QString& text) { return ToNumber(ValueOf(rt, text)); }
+double NumberOf(Runtime& rt, const QString& text) {
+    return ToNumber(ValueOf(rt, text));
+}
 
 double ToNumber(const QString& text) {
     const QStringView view(text);
     qsizetype start = 0;
-    while (start < view.size() && (view[start] == u' ' || view[start] == u'\t' ||
-                                   view[start] == u'\u3000'))
+    while (start < view.size() &&
+           (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))
         ++start;
     const QStringView rest = view.sliced(start);
     const qsizetype length = LeadingNumberLength(rest);
@@ -877,7 +950,9 @@ double ToNumber(const QString& text) {
     return halfLength == 0 ? 0.0 : ConvertNumber(QStringView(half).first(halfLength));
 }
 
-bool IsNumberText(const QString& text) { return IsNumberView(TrimmedView(text)); }
+bool IsNumberText(const QString& text) {
+    return IsNumberView(TrimmedView(text));
+}
 
 std::optional<double> ParseNumberText(const QString& text) {
     const QStringView trimmed = TrimmedView(text);
@@ -891,7 +966,8 @@ std::optional<QString> FormatNumber(double value) {
     if (std::fabs(value) < 1e15 && std::trunc(value) == value) {
         // Whole numbers of up to 15 digits are written as they are (the common case).
         char whole[24];
-        const auto [end, error] = std::to_chars(whole, whole + sizeof whole, static_cast<int64_t>(value));
+        const auto [end, error] =
+            std::to_chars(whole, whole + sizeof whole, static_cast<int64_t>(value));
         if (error == std::errc()) return QString::fromLatin1(whole, end - whole);
     }
 
@@ -924,7 +1000,8 @@ std::optional<QString> FormatNumber(double value) {
         digits.resize(kept);
         if (up) {
             int i = kept - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
             if (i >= 0) {
                 ++digits[i];
             } else {
@@ -933,7 +1010,8 @@ std::optional<QString> FormatNumber(double value) {
             }
         }
     }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
     if (digits.empty()) return QStringLiteral("0");
 
     std::string out;

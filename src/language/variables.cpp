@@ -45,13 +45,17 @@ constexpr int kMaxWriteIndex = 1 << 24;
 
 enum class Level { Page, Row, Column };
 
-inline bool IsTrimChar(QChar c) { return c == u' ' || c == u'\u3000'; }
+inline bool IsTrimChar(QChar c) {
+    return c == u' ' || c == u'\u3000';
+}
 
 QString Trimmed(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && IsTrimChar(text[start])) ++start;
-    while (end > start && IsTrimChar(text[end - 1])) --end;
+    while (start < end && IsTrimChar(text[start]))
+        ++start;
+    while (end > start && IsTrimChar(text[end - 1]))
+        --end;
     return start == 0 && end == text.size() ? text : text.mid(start, end - start);
 }
 
@@ -119,9 +123,12 @@ bool EvaluateIndices(Runtime& rt, const QString& list, Indices& out) {
 
 std::vector<qsizetype>& Positions(ArrayShape& shape, Level level) {
     switch (level) {
-        case Level::Page: return shape.pages;
-        case Level::Row: return shape.rows;
-        case Level::Column: break;
+        case Level::Page:
+            return shape.pages;
+        case Level::Row:
+            return shape.rows;
+        case Level::Column:
+            break;
     }
     return shape.columns;
 }
@@ -130,13 +137,18 @@ const std::vector<qsizetype>& Positions(const ArrayShape& shape, Level level) {
     return Positions(const_cast<ArrayShape&>(shape), level);
 }
 
-qsizetype SeparatorLength(Level level) { return level == Level::Row ? 2 : 1; }
+qsizetype SeparatorLength(Level level) {
+    return level == Level::Row ? 2 : 1;
+}
 
 QString SeparatorText(Level level) {
     switch (level) {
-        case Level::Page: return kPageSeparator;
-        case Level::Row: return kRowSeparator;
-        case Level::Column: break;
+        case Level::Page:
+            return kPageSeparator;
+        case Level::Row:
+            return kRowSeparator;
+        case Level::Column:
+            break;
     }
     return QStringLiteral(",");
 }
@@ -146,14 +158,21 @@ template <class Callback>
 void ForEachSeparator(QStringView text, Callback&& callback) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         switch (text[i].unicode()) {
-            case u'\u000B': callback(i, Level::Page, false); break;
+            case u'\u000B':
+                callback(i, Level::Page, false);
+                break;
             case u'\r':
                 if (i + 1 < text.size() && text[i + 1] == u'\n') callback(i, Level::Row, false);
                 break;
-            case u',': callback(i, Level::Column, false); break;
+            case u',':
+                callback(i, Level::Column, false);
+                break;
             case u'、':
-            case u'，': callback(i, Level::Column, true); break;
-            default: break;
+            case u'，':
+                callback(i, Level::Column, true);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -207,7 +226,8 @@ void Splice(ArrayShape& shape, qsizetype from, qsizetype to, const QString& text
     auto update = [&](std::vector<qsizetype>& positions, Level level, bool wideOnly) {
         const auto first = std::lower_bound(positions.begin(), positions.end(), from);
         const auto last = std::lower_bound(first, positions.end(), to);
-        for (auto it = last; it != positions.end(); ++it) *it += delta;
+        for (auto it = last; it != positions.end(); ++it)
+            *it += delta;
         std::vector<qsizetype> added;
         ForEachSeparator(text, [&](qsizetype at, Level found, bool wide) {
             if (found == level && (!wideOnly || wide)) added.push_back(from + at);
@@ -246,7 +266,8 @@ void NormaliseColumns(ArrayShape& shape, qsizetype start, qsizetype end) {
     const auto first = std::lower_bound(shape.wide.begin(), shape.wide.end(), start);
     const auto last = std::lower_bound(first, shape.wide.end(), end);
     if (first == last) return;
-    for (auto it = first; it != last; ++it) shape.value[*it] = u',';
+    for (auto it = first; it != last; ++it)
+        shape.value[*it] = u',';
     shape.wide.erase(first, last);
 }
 

@@ -17,9 +17,13 @@
 namespace vorn {
 namespace {
 
-QString U(const char16_t* text) { return QString::fromUtf16(text); }
+QString U(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 // A runtime whose error reports go to the (absent) error procedure: nothing is shown,
 // and LastErrorNumber tells what was reported.
@@ -127,8 +131,8 @@ TEST(ValueOf, SetsFunctionArgFromCallSyntax) {
 TEST(ValueOf, ProcedureInExpressionGivesItsResultVariable) {
     Quiet q;
     Runtime& rt = q.rt;
-    rt.ProgramLines = {U(u"'"), U(u"手順は　三倍"), U(u"三倍は　三倍＊3"), U(u"終わり"),
-                       U(u"手順は　何もしない"), U(u"終わり")};
+    rt.ProgramLines = {U(u"'"),      U(u"手順は　三倍"),       U(u"三倍は　三倍＊3"),
+                       U(u"終わり"), U(u"手順は　何もしない"), U(u"終わり")};
     rt.ProgramText = rt.ProgramLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     EXPECT_EQ(ValueOf(rt, U(u"三倍（4）")), U(u"12"));
     EXPECT_EQ(rt.Response, U(u"4"));
@@ -149,7 +153,8 @@ TEST(ValueOf, LongConcatenationChainNeedsNoRecursion) {
     {
         Quiet q;
         QString chain;
-        for (int i = 0; i < kLevels; ++i) chain += QStringLiteral("「a」＆");
+        for (int i = 0; i < kLevels; ++i)
+            chain += QStringLiteral("「a」＆");
         chain += QStringLiteral("「b」");
         const QString value = ValueOf(q.rt, chain);
         EXPECT_EQ(value.size(), kLevels + 1);
@@ -160,26 +165,30 @@ TEST(ValueOf, LongConcatenationChainNeedsNoRecursion) {
 TEST(ValueOf, DeepParenthesesNeedNoRecursion) {
     {
         Quiet q;
-        const QString nested = QString(kLevels, u'（') + QStringLiteral("1＋2") + QString(kLevels, u'）');
+        const QString nested =
+            QString(kLevels, u'（') + QStringLiteral("1＋2") + QString(kLevels, u'）');
         EXPECT_EQ(ValueOf(q.rt, nested), U(u"3"));
-        const QString plain = QString(kLevels, u'（') + QStringLiteral("x") + QString(kLevels, u'）');
+        const QString plain =
+            QString(kLevels, u'（') + QStringLiteral("x") + QString(kLevels, u'）');
         EXPECT_FALSE(ValueOf(q.rt, plain).isEmpty());
     }
 }
 
 TEST(ValueOf, DeepCallNestingEndsWithAMessage) {
-    {
-        Quiet q;
-        SetVariable(q.rt, U(u"Ａ"), U(u"1"));
-        QString deep;
-        for (int i = 0; i < kLevels; ++i) deep += QStringLiteral("Ａ（");
-        deep += u'1';
-        deep += QString(kLevels, u'）');
-        ValueOf(q.rt, deep);
-        EXPECT_NE(q.rt.StopRequested, 0);
-        EXPECT_TRUE(q.rt.LastErrorMessage.contains(U(u"深すぎ")));
-        EXPECT_EQ(q.rt.NestingDepth, 0);
-    }
+    // Every level of a call copies its argument, so the depth limit is what ends this;
+    // 10,000 levels are far beyond it.
+    constexpr int kCallLevels = 10000;
+    Quiet q;
+    SetVariable(q.rt, U(u"Ａ"), U(u"1"));
+    QString deep;
+    for (int i = 0; i < kCallLevels; ++i)
+        deep += QStringLiteral("Ａ（");
+    deep += u'1';
+    deep += QString(kCallLevels, u'）');
+    ValueOf(q.rt, deep);
+    EXPECT_NE(q.rt.StopRequested, 0);
+    EXPECT_TRUE(q.rt.LastErrorMessage.contains(U(u"深すぎ")));
+    EXPECT_EQ(q.rt.NestingDepth, 0);
 }
 
 TEST(Calculate, Arithmetic) {
@@ -239,7 +248,8 @@ TEST(Calculate, Arithmetic) {
         {u"80000000000000000000000000000+0", u""},
         {u"79228162514264300000000000000+0", u"79228162514264300000000000000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Calculate(rt, U(c.text)), U(c.expected)) << S(U(c.text));
+    for (const Case& c : cases)
+        EXPECT_EQ(Calculate(rt, U(c.text)), U(c.expected)) << S(U(c.text));
     EXPECT_EQ(rt.LastErrorNumber, 0);
 }
 
@@ -268,7 +278,8 @@ TEST(Calculate, LoopOfAssignmentsStaysFast) {
     const QString name = U(u"Ａ");
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < 200000; ++i) SetVariable(rt, name, ValueOf(rt, expression));
+    for (int i = 0; i < 200000; ++i)
+        SetVariable(rt, name, ValueOf(rt, expression));
     EXPECT_EQ(GetVariable(rt, name), U(u"200000"));
     EXPECT_LT(timer.elapsed(), 5000);
 }
@@ -377,13 +388,14 @@ TEST(HasOperator, IgnoresTheLastCharacterAndQuotes) {
         bool expected;
     };
     const OperatorCase cases[] = {
-        {u"1+2", true},       {u"１＋２", true},    {u"a×b", true},       {u"a÷b", true},
-        {u"a￥b", true},      {u"a％b", true},      {u"a\\b", true},      {u"-a", true},
-        {u"5＋", false},      {u"＋", false},       {u"", false},         {u"abc", false},
-        {u"「a+b」", false},  {u"「a」+b", true},   {u"「a+b", true},     {u"」+「", false},
-        {u"（a+b）", true},   {u"a＆b", false},
+        {u"1+2", true},      {u"１＋２", true},  {u"a×b", true},   {u"a÷b", true},
+        {u"a￥b", true},     {u"a％b", true},    {u"a\\b", true},  {u"-a", true},
+        {u"5＋", false},     {u"＋", false},     {u"", false},     {u"abc", false},
+        {u"「a+b」", false}, {u"「a」+b", true}, {u"「a+b", true}, {u"」+「", false},
+        {u"（a+b）", true},  {u"a＆b", false},
     };
-    for (const OperatorCase& c : cases) EXPECT_EQ(HasOperator(U(c.text)), c.expected) << S(U(c.text));
+    for (const OperatorCase& c : cases)
+        EXPECT_EQ(HasOperator(U(c.text)), c.expected) << S(U(c.text));
 }
 
 TEST(HasOperator, LinearOnHugeText) {

@@ -18,9 +18,13 @@
 namespace vorn {
 namespace {
 
-QString U(const char16_t* text) { return QString::fromUtf16(text); }
+QString U(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
 
-std::string S(const QString& text) { return text.toStdString(); }
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 // Line breaks and page separators written as "|" and "~" keep the tables readable.
 QString V(const char16_t* text) {
@@ -43,7 +47,7 @@ TEST(GetVariable, CaseAndWidth) {
     SetVariable(rt, U(u"ﾃｽﾄ"), U(u"3"));
     EXPECT_EQ(GetVariable(rt, U(u"ＡＢＣ")), U(u"1"));
     EXPECT_EQ(GetVariable(rt, U(u"ａｂｃ")), U(u"1"));
-    EXPECT_EQ(GetVariable(rt, U(u"ABC")), U(u"1"));   // its full-width form
+    EXPECT_EQ(GetVariable(rt, U(u"ABC")), U(u"1"));  // its full-width form
     EXPECT_EQ(GetVariable(rt, U(u"abc")), U(u"1"));
     EXPECT_EQ(GetVariable(rt, U(u"xyz")), U(u"2"));
     EXPECT_EQ(GetVariable(rt, U(u"XYZ")), U(u"2"));
@@ -151,11 +155,8 @@ TEST(ReadElement, IndexErrors) {
     Runtime& rt = q.rt;
     SetVariable(rt, U(u"Ａ"), U(u"a,b"));
     const ErrorCase cases[] = {
-        {u"Ａ（-1）", 37},
-        {u"Ａ（1，-2）", 37},
-        {u"Ａ（-1，1，1）", 37},
-        {u"Ａ（2147483648）", 31},
-        {u"Ａ（1e400）", 31},
+        {u"Ａ（-1）", 37},         {u"Ａ（1，-2）", 37}, {u"Ａ（-1，1，1）", 37},
+        {u"Ａ（2147483648）", 31}, {u"Ａ（1e400）", 31},
     };
     for (const ErrorCase& c : cases) {
         rt.LastErrorNumber = 0;
@@ -260,7 +261,8 @@ QString ReferenceWrite(QString value, const std::vector<int>& indices, const QSt
         if (index == 0) return write(text, level + 1);
         if (level == 2) text.replace(u'、', u',').replace(u'，', u',');
         QStringList parts = text.split(seps[level]);
-        while (parts.size() < index) parts.append(QString());
+        while (parts.size() < index)
+            parts.append(QString());
         parts[index - 1] = write(parts[index - 1], level + 1);
         return parts.join(seps[level]);
     };
@@ -286,9 +288,9 @@ QString ReferenceRead(QString value, const std::vector<int>& indices) {
 
 TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
     std::mt19937 random(20240601);
-    const QString pieces[] = {QStringLiteral("a"),  QStringLiteral("bc"), QStringLiteral(","),
-                              QStringLiteral("、"), QStringLiteral("，"), QStringLiteral("\r\n"),
-                              QStringLiteral("\r"), QStringLiteral("\n"), QStringLiteral("\u000B"),
+    const QString pieces[] = {QStringLiteral("a"),   QStringLiteral("bc"), QStringLiteral(","),
+                              QStringLiteral("、"),  QStringLiteral("，"), QStringLiteral("\r\n"),
+                              QStringLiteral("\r"),  QStringLiteral("\n"), QStringLiteral("\u000B"),
                               QStringLiteral("{**}")};
     auto randomText = [&](int maxPieces) {
         QString text;
@@ -314,12 +316,15 @@ TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
             if (random() % 2) {
                 const QString element = randomText(3);
                 bool all = true;
-                for (int index : indices) all = all && index >= 1;
-                expected = ReferenceWrite(expected, indices, all ? EscapeSeparators(element) : element);
+                for (int index : indices)
+                    all = all && index >= 1;
+                expected =
+                    ReferenceWrite(expected, indices, all ? EscapeSeparators(element) : element);
                 SetVariable(rt, QStringLiteral("Ｖ（") + list + u'）', element);
                 ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
             } else {
-                ASSERT_EQ(ReadElement(rt, GetVariable(rt, U(u"Ｖ")), list), ReferenceRead(expected, indices))
+                ASSERT_EQ(ReadElement(rt, GetVariable(rt, U(u"Ｖ")), list),
+                          ReferenceRead(expected, indices))
                     << S(expected) << " read (" << S(list) << ")";
             }
         }
@@ -395,14 +400,10 @@ TEST(ArrayFunctions, Delete) {
     SetVariable(rt, U(u"Ｎ"), U(u"2"));
     SetVariable(rt, U(u"Ｐ"), V(u"1,2|3,4"));
     const FunctionCase cases[] = {
-        {u"配列削除（Ｌ，2）", u"a,c"},
-        {u"配列削除（Ｌ，Ｎ）", u"a,c"},
-        {u"配列削除（「a、b，c」，3）", u"a,b"},
-        {u"配列削除（Ｒ，2行目）", u"a|c"},
-        {u"配列削除（Ｒ，1行目）", u"b|c"},
-        {u"配列削除（Ｔ，2列目）", u"1,3|4,6|"},
-        {u"配列削除（Ｔ，Ｎ列目）", u"1,3|4,6|"},
-        {u"配列削除（Ｐ，1列目）", u"2|4|"},
+        {u"配列削除（Ｌ，2）", u"a,c"},           {u"配列削除（Ｌ，Ｎ）", u"a,c"},
+        {u"配列削除（「a、b，c」，3）", u"a,b"},  {u"配列削除（Ｒ，2行目）", u"a|c"},
+        {u"配列削除（Ｒ，1行目）", u"b|c"},       {u"配列削除（Ｔ，2列目）", u"1,3|4,6|"},
+        {u"配列削除（Ｔ，Ｎ列目）", u"1,3|4,6|"}, {u"配列削除（Ｐ，1列目）", u"2|4|"},
     };
     for (const FunctionCase& c : cases) {
         rt.LastErrorNumber = 0;
@@ -417,11 +418,8 @@ TEST(ArrayFunctions, DeleteReportsPositionsOutOfRange) {
     SetVariable(rt, U(u"Ｌ"), U(u"a,b,c"));
     SetVariable(rt, U(u"Ｔ"), V(u"1,2,3|4"));
     const ErrorCase cases[] = {
-        {u"配列削除（Ｌ，0）", 8},
-        {u"配列削除（Ｌ，4）", 8},
-        {u"配列削除（Ｌ，4行目）", 8},
-        {u"配列削除（Ｌ，0行目）", 8},
-        {u"配列削除（Ｌ，0列目）", 8},
+        {u"配列削除（Ｌ，0）", 8},     {u"配列削除（Ｌ，4）", 8},     {u"配列削除（Ｌ，4行目）", 8},
+        {u"配列削除（Ｌ，0行目）", 8}, {u"配列削除（Ｌ，0列目）", 8},
     };
     for (const ErrorCase& c : cases) {
         rt.LastErrorNumber = 0;

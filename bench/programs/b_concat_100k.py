@@ -1,0 +1,3 @@
+s = ''
+for _ in range(100000):
+    s = s + 'ab'
