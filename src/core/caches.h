@@ -16,6 +16,7 @@ struct Runtime;
 using Handler = void (*)(Runtime&);
 struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
+struct ValuePlan;           // language/values.cpp
 
 // TextCache categories.
 enum TextCategory : int {
@@ -52,6 +53,8 @@ struct Caches {
     // separator positions of the values last indexed as arrays.
     QHash<QString, std::shared_ptr<const CompiledExpression>> Expressions;
     std::vector<std::shared_ptr<ArrayShape>> ArrayShapes;
+    // Each argument text with what the value steps make of it before any look-up.
+    QHash<QString, std::shared_ptr<const ValuePlan>> Values;
 
     // Changes with every reset and every new command binding, so anything that copied a
     // handler out of CommandHandlers can tell whether its copy still holds.
@@ -66,6 +69,7 @@ struct Caches {
         FunctionHandlers.Clear();
         Expressions.clear();
         ArrayShapes.clear();
+        Values.clear();
     }
 };
 

@@ -64,6 +64,11 @@ struct Runtime {
     QString TitleText = QStringLiteral("Vornelia");
     // The command line handed to the program (コマンドライン, 起動時設定).
     QString CommandLineText;
+    // The run's own temporary folder (テンポラリフォルダ): private to the user, made
+    // on first use, removed when the process ends. Empty until then.
+    QString PrivateTempFolder;
+    // The files extracted there from the executable's tail, deleted after the run.
+    QStringList ExtractedFiles;
 
     // Exit flags shared by loops, もし blocks and procedures.
     int16_t ExitProcedure = 0;

@@ -847,21 +847,52 @@ QString ResolveName(Runtime& rt, const QString& text) {
 
 // ---- Public interface -------------------------------------------------------------
 
-QString ValueOf(Runtime& rt, const QString& text) {
-    const QString trimmed = Trimmed(text);
-    if (trimmed.isEmpty() || IsNumberView(trimmed)) return trimmed;
+// What the steps of ValueOf make of a text before anything is looked up. A text is
+// evaluated over and over in loops; its plan is worked out once per run.
+struct ValuePlan {
+    enum class Kind : uint8_t { Itself, Literal, Arithmetic, Name, General };
+    Kind kind = Kind::General;
+    QString text;  // the trimmed text, or the literal's value
+    std::shared_ptr<const CompiledExpression> compiled;
+};
 
-    EvaluationDepth depth(rt);
-    if (depth.TooDeep()) {
-        ReportTooDeep(rt, trimmed);
-        return trimmed;
+namespace {
+
+ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
+    ValuePlan plan;
+    plan.text = trimmed;
+    if (trimmed.isEmpty() || IsNumberView(trimmed)) {
+        plan.kind = ValuePlan::Kind::Itself;
+    } else if (trimmed.contains(u'＆') || ShouldInterpolate(trimmed)) {
+        plan.kind = ValuePlan::Kind::General;
+    } else if (trimmed.size() >= 2 && trimmed.front() == u'「' && trimmed.back() == u'」') {
+        plan.kind = ValuePlan::Kind::Literal;
+        plan.text = trimmed.mid(1, trimmed.size() - 2);
+    } else if (HasOperator(trimmed)) {
+        plan.kind = ValuePlan::Kind::Arithmetic;
+        plan.compiled = CompiledFor(rt, trimmed);
+    } else {
+        plan.kind = ValuePlan::Kind::Name;
     }
+    return plan;
+}
 
+// Held by a reference count: the evaluation may run statements that refill the cache.
+std::shared_ptr<const ValuePlan> PlanFor(Runtime& rt, const QString& text) {
+    auto& plans = rt.KeyedCaches.Values;
+    auto found = plans.constFind(text);
+    if (found != plans.constEnd()) return found.value();
+    auto plan = std::make_shared<const ValuePlan>(PlanValue(rt, Trimmed(text)));
+    if (plans.size() >= kMaxCachedExpressions) plans.clear();
+    plans.insert(text, plan);
+    return plan;
+}
+
+QString EvaluateGeneral(Runtime& rt, const QString& trimmed) {
     if (trimmed.contains(u'＆')) {
         QString joined;
         if (Concatenate(rt, trimmed, joined)) return joined;
     }
-
     const QString current = ShouldInterpolate(trimmed) ? Interpolate(rt, trimmed) : trimmed;
     if (current.size() >= 2 && current.front() == u'「' && current.back() == u'」')
         return current.mid(1, current.size() - 2);
@@ -874,13 +905,39 @@ QString ValueOf(Runtime& rt, const QString& text) {
     return ResolveName(rt, current);
 }
 
-QString Calculate(Runtime& rt, const QString& text) {
-    const std::shared_ptr<const CompiledExpression> compiled = CompiledFor(rt, text);
-    if (!compiled->valid) return {};
+QString RunCompiled(Runtime& rt, const CompiledExpression& compiled);
 
+}  // namespace
+
+QString ValueOf(Runtime& rt, const QString& text) {
+    const std::shared_ptr<const ValuePlan> plan = PlanFor(rt, text);
+    if (plan->kind == ValuePlan::Kind::Itself || plan->kind == ValuePlan::Kind::Literal) return plan->text;
+
+    EvaluationDepth depth(rt);
+    if (depth.TooDeep()) {
+        ReportTooDeep(rt, plan->text);
+        return plan->text;
+    }
+    switch (plan->kind) {
+        case ValuePlan::Kind::Arithmetic:
+            if (plan->compiled->valid) {
+                QString result = RunCompiled(rt, *plan->compiled);
+                if (!result.isEmpty()) return result;
+            }
+            return ResolveName(rt, plan->text);
+        case ValuePlan::Kind::Name:
+            return ResolveName(rt, plan->text);
+        default:
+            return EvaluateGeneral(rt, plan->text);
+    }
+}
+
+namespace {
+
+QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
     QVarLengthArray<double, 32> stack;
-    stack.reserve(compiled->stackNeed);
-    for (const CompiledExpression::Step& step : compiled->steps) {
+    stack.reserve(compiled.stackNeed);
+    for (const CompiledExpression::Step& step : compiled.steps) {
         switch (step.kind) {
             case CompiledExpression::Kind::Number:
                 stack.append(step.number);
@@ -900,6 +957,14 @@ QString Calculate(Runtime& rt, const QString& text) {
         }
     }
     return FormatNumber(stack.front()).value_or(QString());
+}
+
+}  // namespace
+
+QString Calculate(Runtime& rt, const QString& text) {
+    const std::shared_ptr<const CompiledExpression> compiled = CompiledFor(rt, text);
+    if (!compiled->valid) return {};
+    return RunCompiled(rt, *compiled);
 }
 
 bool HasOperator(const QString& text) {
