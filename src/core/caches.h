@@ -17,6 +17,7 @@ using Handler = void (*)(Runtime&);
 struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
 struct ValuePlan;           // language/values.cpp
+struct IfPlan;              // language/conditions.cpp
 
 // TextCache categories.
 enum TextCategory : int {
@@ -55,6 +56,8 @@ struct Caches {
     std::vector<std::shared_ptr<ArrayShape>> ArrayShapes;
     // Each argument text with what the value steps make of it before any look-up.
     QHash<QString, std::shared_ptr<const ValuePlan>> Values;
+    // Each もし statement taken apart: conditions and branches.
+    QHash<QString, std::shared_ptr<const IfPlan>> Conditions;
 
     // Changes with every reset and every new command binding, so anything that copied a
     // handler out of CommandHandlers can tell whether its copy still holds.
@@ -70,6 +73,7 @@ struct Caches {
         Expressions.clear();
         ArrayShapes.clear();
         Values.clear();
+        Conditions.clear();
     }
 };
 

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/attached_program.h"
 #include "platform/encoding.h"

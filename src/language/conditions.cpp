@@ -134,8 +134,21 @@ const Candidate* FindFirstOf(const QString& text, const Candidate* begin, const 
 
 }  // namespace
 
-bool TestCondition(Runtime& rt, bool fromComparisonWord, int modeValue, const QString& text) {
-    Compare mode = static_cast<Compare>(modeValue);
+namespace {
+
+// A condition taken apart: the pieces depend only on its text, so a もし in a loop
+// splits it once.
+struct ConditionPlan {
+    enum class Form : uint8_t { Invalid, Compare, Kind, Range, EitherOf };
+    Form form = Form::Invalid;
+    Compare mode = Compare::Equal;
+    QString left;
+    QString right;   // the right text, the kind keyword, or the lower bound / first choice
+    QString second;  // the upper bound / second choice
+};
+
+ConditionPlan PlanCondition(bool fromComparisonWord, Compare mode, const QString& text) {
+    ConditionPlan plan;
     qsizetype at = -1;
     qsizetype length = 0;
     if (!fromComparisonWord && mode == Compare::Equal) {
@@ -149,39 +162,69 @@ bool TestCondition(Runtime& rt, bool fromComparisonWord, int modeValue, const QS
         FindFirstOf(text, std::begin(kParticles), std::end(kParticles), [](const char16_t* p) { return p; }, at);
         length = 2;  // は and が take one separator with them
     }
-    if (at < 0) {
-        ReportError(rt, 3, kStyleExclamation);
-        return false;
-    }
+    if (at < 0) return plan;
 
-    QString left = ValueOf(rt, text.left(at));
+    plan.mode = mode;
+    plan.left = text.left(at);
     const QString rightText = Trim(text.mid(at + length));
-
     if (rightText.size() >= 2 && rightText.startsWith(u'"') && rightText.endsWith(u'"')) {
-        const QString keyword = rightText.mid(1, rightText.size() - 2);
-        if (const auto kind = KindTest(rt, keyword, left)) return *kind;
-        return PatternTest(rt, keyword, left);
+        plan.form = ConditionPlan::Form::Kind;
+        plan.right = rightText.mid(1, rightText.size() - 2);
+        return plan;
     }
-
     const qsizetype from = rightText.indexOf(QStringLiteral("　から　"));
     if (from >= 0) {
-        const double low = ToNumber(ValueOf(rt, rightText.left(from)));
-        const double high = ToNumber(ValueOf(rt, rightText.mid(from + 4)));
-        const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
-        return v >= low && v <= high;
+        plan.form = ConditionPlan::Form::Range;
+        plan.right = rightText.left(from);
+        plan.second = rightText.mid(from + 4);
+        return plan;
     }
     const qsizetype either = rightText.indexOf(QStringLiteral("　または　"));
     if (either >= 0) {
-        return left == ValueOf(rt, rightText.left(either)) || left == ValueOf(rt, rightText.mid(either + 5));
+        plan.form = ConditionPlan::Form::EitherOf;
+        plan.right = rightText.left(either);
+        plan.second = rightText.mid(either + 5);
+        return plan;
     }
+    plan.form = ConditionPlan::Form::Compare;
+    plan.right = rightText;
+    return plan;
+}
 
-    QString right = ValueOf(rt, rightText);
+bool Evaluate(Runtime& rt, const ConditionPlan& plan) {
+    if (plan.form == ConditionPlan::Form::Invalid) {
+        ReportError(rt, 3, kStyleExclamation);
+        return false;
+    }
+    QString left = ValueOf(rt, plan.left);
+    switch (plan.form) {
+        case ConditionPlan::Form::Kind:
+            if (const auto kind = KindTest(rt, plan.right, left)) return *kind;
+            return PatternTest(rt, plan.right, left);
+        case ConditionPlan::Form::Range: {
+            const double low = ToNumber(ValueOf(rt, plan.right));
+            const double high = ToNumber(ValueOf(rt, plan.second));
+            const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
+            return v >= low && v <= high;
+        }
+        case ConditionPlan::Form::EitherOf:
+            return left == ValueOf(rt, plan.right) || left == ValueOf(rt, plan.second);
+        default:
+            break;
+    }
+    QString right = ValueOf(rt, plan.right);
     NormaliseNumbers(left, right);
-    switch (mode) {
+    switch (plan.mode) {
         case Compare::Equal: return left == right;
         case Compare::NotEqual: return left != right;
-        default: return Numbers(mode, ToNumber(left), ToNumber(right));
+        default: return Numbers(plan.mode, ToNumber(left), ToNumber(right));
     }
+}
+
+}  // namespace
+
+bool TestCondition(Runtime& rt, bool fromComparisonWord, int modeValue, const QString& text) {
+    return Evaluate(rt, PlanCondition(fromComparisonWord, static_cast<Compare>(modeValue), text));
 }
 
 namespace {
@@ -244,57 +287,97 @@ void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level);
 
 }  // namespace
 
-void IfStatement(Runtime& rt) {
-    const QString a = Trim(rt.ArgWo);
+// A もし statement taken apart: its syntax error, its conditions and its branches.
+struct IfPlan {
+    int syntaxError = 0;  // message 2 or 7
+    bool anyOf = false;
+    bool grouped = false;
+    bool invertBlock = false;
+    std::vector<ConditionPlan> conditions;
+    QString thenText;
+    QString elseText;
+};
+
+namespace {
+
+IfPlan PlanIf(const QString& argWo) {
+    IfPlan plan;
+    const QString a = Trim(argWo);
     QString copy = a;
     copy.replace(u' ', u'\u3000');
 
     const qsizetype nara = copy.indexOf(QStringLiteral("なら"));
     if (nara < 0) {
-        ReportError(rt, 2, kStyleExclamation);
-        return;
+        plan.syntaxError = 2;
+        return plan;
     }
     const qsizetype space = copy.lastIndexOf(u'\u3000', nara);
     if (space < 0) {
-        ReportError(rt, 7, kStyleExclamation);
-        return;
+        plan.syntaxError = 7;
+        return plan;
     }
     const QString word = copy.mid(space + 1, nara - space - 1);
     const ComparisonWord* comparison = nullptr;
     for (const ComparisonWord& w : kComparisonWords)
         if (word == QStringView(w.word)) comparison = &w;
     if (!comparison) {
-        ReportError(rt, 2, kStyleExclamation);
-        return;
+        plan.syntaxError = 2;
+        return plan;
     }
     const QString condition = a.left(space);
     const bool fromWord = comparison->mode != Compare::Equal;
-    const int mode = static_cast<int>(comparison->mode);
-
-    bool result = false;
+    plan.anyOf = comparison->anyOf;
     const QStringList groups = ConditionGroups(condition);
-    if (!groups.isEmpty()) {
-        result = !comparison->anyOf;
-        for (const QString& group : groups) {
-            const bool r = TestCondition(rt, fromWord, mode, group);
-            if (comparison->anyOf && r) result = true;
-            if (!comparison->anyOf && !r) {
-                result = false;
-                break;
-            }
-        }
-    } else {
-        result = TestCondition(rt, fromWord, mode, condition);
-    }
-    rt.IfResult = result ? kTrue : kFalse;
+    plan.grouped = !groups.isEmpty();
+    for (const QString& group : plan.grouped ? groups : QStringList{condition})
+        plan.conditions.push_back(PlanCondition(fromWord, comparison->mode, group));
 
     const Branches branches = SplitBranches(a, nara, word == QStringLiteral("でない"));
-    if (!branches.thenText.isEmpty() || !branches.elseText.isEmpty()) {
-        RunComnd(rt, result ? branches.thenText : branches.elseText);
+    plan.thenText = branches.thenText;
+    plan.elseText = branches.elseText;
+    plan.invertBlock = a.contains(QStringLiteral("でないなら"));
+    return plan;
+}
+
+std::shared_ptr<const IfPlan> IfPlanFor(Runtime& rt, const QString& argWo) {
+    auto& plans = rt.KeyedCaches.Conditions;
+    auto found = plans.constFind(argWo);
+    if (found != plans.constEnd()) return found.value();
+    auto plan = std::make_shared<const IfPlan>(PlanIf(argWo));
+    if (plans.size() >= 100000) plans.clear();
+    plans.insert(argWo, plan);
+    return plan;
+}
+
+bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
+    if (!plan.grouped) return Evaluate(rt, plan.conditions.front());
+    // Groups: any of them with のどれか (all are tested), else all (stopping at the first false).
+    bool result = !plan.anyOf;
+    for (const ConditionPlan& condition : plan.conditions) {
+        const bool r = Evaluate(rt, condition);
+        if (plan.anyOf && r) result = true;
+        if (!plan.anyOf && !r) return false;
+    }
+    return result;
+}
+
+}  // namespace
+
+void IfStatement(Runtime& rt) {
+    const std::shared_ptr<const IfPlan> plan = IfPlanFor(rt, rt.ArgWo);
+    if (plan->syntaxError != 0) {
+        ReportError(rt, plan->syntaxError, kStyleExclamation);
+        return;
+    }
+    bool result = EvaluateIf(rt, *plan);
+    rt.IfResult = result ? kTrue : kFalse;
+
+    if (!plan->thenText.isEmpty() || !plan->elseText.isEmpty()) {
+        RunComnd(rt, result ? plan->thenText : plan->elseText);
         return;
     }
 
-    if (a.contains(QStringLiteral("でないなら"))) result = !result;
+    if (plan->invertBlock) result = !result;
     rt.IfResult = result ? kTrue : kFalse;
     const int32_t line = CurrentLine(rt);
     const int depth = DepthOf(rt, line);
