@@ -13,6 +13,7 @@
 #include "core/runtime.h"
 #include "core/statement_cache.h"
 #include "core/text_helpers.h"
+#include "language/conditions.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -177,7 +178,9 @@ int32_t SettingNumber(Runtime& rt) {
 
 void AssignSettingOrVariable(Runtime& rt, int32_t number) {
     if (number == -1) {
-        SetVariable(rt, rt.CommandWord, ValueOf(rt, rt.ArgWo));
+        // The name is copied: the evaluation may run statements that change CommandWord.
+        const QString name = rt.CommandWord;
+        SetVariable(rt, name, ValueOf(rt, rt.ArgWo));
         return;
     }
     if (Handler handler = AttributeHandler(number)) CallHandler(rt, handler);
@@ -318,8 +321,50 @@ bool MayAddressObjectOrHost(const QString& text, const ParsedSentence& parsed) {
     return subject == QStringLiteral("呼び出し元") || Objects() != nullptr;
 }
 
-void RunPlan(Runtime& rt, const QString& key, const StatementPlan& plan) {
+// Ｓ＝Ｓ＆… : the value of the variable followed by the value of the rest. When the
+// variable's text is not shared with anything else it grows where it is, so building
+// a text piece by piece costs time in proportion to its length. False when the
+// variable does not exist as written (the general path then finds what the name means).
+bool AppendInPlace(Runtime& rt, const QString& name, const QString& rightText) {
+    QString* stored = rt.Variables.Find(name);
+    if (!stored || *stored == kNotFound) return false;
+    QString before = *stored;
+    const QString right = ValueOf(rt, rightText);
+    stored = rt.Variables.Find(name);
+    if (stored && stored->isSharedWith(before)) {
+        before = QString();
+        stored->append(right);
+        return true;
+    }
+    SetVariable(rt, name, before + right);
+    return true;
+}
+
+// A name whose value ValueOf reads straight from the variable table.
+bool IsPlainVariableName(const QString& name) {
+    if (name.isEmpty() || IsNumberText(name) || HasOperator(name)) return false;
+    for (QChar c : name)
+        if (c == u'＆' || c == u'［' || c == u'「' || c == u'（' || c == u'(' || c == u'の') return false;
+    return true;
+}
+
+QString AppendRightOf(const ParsedSentence& parsed) {
+    if (!IsPlainVariableName(parsed.commandWord)) return QString();
+    const qsizetype at = FindFirstOutsidePairs(parsed.argWo, QStringLiteral("＆"), 0, QStringLiteral("（(「"),
+                                               QStringLiteral("）)」"));
+    if (at < 0 || Trim(parsed.argWo.left(at)) != parsed.commandWord) return QString();
+    return parsed.argWo.mid(at + 1);
+}
+
+void RunPlan(Runtime& rt, StatementPlan& plan) {
     const ParsedSentence& p = plan.parsed;
+    if (plan.kind == StatementPlan::Kind::If) {
+        rt.CommandWord = p.commandWord;
+        rt.ArgWo = p.argWo;
+        rt.MarkedSentence = p.markedSentence;
+        IfStatement(rt);
+        return;
+    }
     rt.CommandWord = p.commandWord;
     rt.ArgWo = p.argWo;
     if (plan.kind == StatementPlan::Kind::Command) {
@@ -329,6 +374,7 @@ void RunPlan(Runtime& rt, const QString& key, const StatementPlan& plan) {
     }
     if (plan.hostSubject && SentToObjectOrHost(rt, plan.statement)) return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
+        if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight)) return;
         AssignSettingOrVariable(rt, plan.attribute);
         return;
     }
@@ -339,12 +385,8 @@ void RunPlan(Runtime& rt, const QString& key, const StatementPlan& plan) {
     bool done = false;
     Handler handler = ResolveCommand(rt, plan.statement, done);
     if (handler) {
-        // Remember it for this generation; the entry may have moved, so look it up again.
-        auto it = rt.Statements->plans.find(key);
-        if (it != rt.Statements->plans.end()) {
-            it->handler = handler;
-            it->handlerGeneration = rt.KeyedCaches.Generation;
-        }
+        plan.handler = handler;
+        plan.handlerGeneration = rt.KeyedCaches.Generation;
         CallHandler(rt, handler);
         return;
     }
@@ -356,7 +398,17 @@ void RunPlan(Runtime& rt, const QString& key, const StatementPlan& plan) {
 // depends only on its text gets a plan.
 void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     StatementCache& cache = *rt.Statements;
-    if (cache.splits.value(statement).hasSeparator) return;
+    const SentenceSplit split = cache.splits.value(statement);
+    if (IsIfStatement(statement) && (!split.hasSeparator || split.wholeIsOne)) {
+        StatementPlan plan;
+        plan.kind = StatementPlan::Kind::If;
+        plan.statement = statement;
+        plan.parsed = ParsedSentence{kSentenceDone, QStringLiteral("もし"), statement.mid(3), QString(), statement};
+        StatementCache::Bound(cache.plans);
+        cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
+        return;
+    }
+    if (split.hasSeparator) return;
     auto parsed = cache.parsed.constFind(statement);
     if (parsed == cache.parsed.constEnd()) return;
     StatementPlan plan;
@@ -366,9 +418,10 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     if (plan.parsed.code == kSentenceAssignment) {
         plan.kind = StatementPlan::Kind::Assignment;
         plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
+        if (plan.attribute == -1) plan.appendRight = AppendRightOf(plan.parsed);
     }
     StatementCache::Bound(cache.plans);
-    cache.plans.insert(key, plan);
+    cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
 }
 
 }  // namespace
@@ -386,8 +439,9 @@ void RunComnd(Runtime& rt, const QString& text) {
         StatementCache& cache = *rt.Statements;
         auto planned = cache.plans.constFind(text);
         if (planned != cache.plans.constEnd()) {
-            const StatementPlan plan = planned.value();
-            RunPlan(rt, text, plan);
+            // Held by a reference count: the statement may fill the cache while it runs.
+            const std::shared_ptr<StatementPlan> plan = planned.value();
+            RunPlan(rt, *plan);
         } else {
             const PreparedStatement prepared = Cached(cache.prepared, text, Prepare);
             if (!prepared.empty) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
@@ -39,17 +40,20 @@ using Handler = void (*)(struct Runtime&);
 // form, its registers, what its command word resolved to. The handler is valid only
 // for the cache generation it was resolved in (a run reset or a new binding changes it).
 struct StatementPlan {
-    enum class Kind { Command, Assignment } kind = Kind::Command;
+    enum class Kind { Command, Assignment, If } kind = Kind::Command;
     QString statement;
     ParsedSentence parsed;
     bool hostSubject = false;  // addressed to 呼び出し元 or possibly an extension object
     int32_t attribute = -1;    // an assignment's setting number, -1 for a variable
+    // Ｓ＝Ｓ＆… : the text after the first "＆", when the value starts with the variable
+    // itself, so the value can grow in place instead of being copied every time.
+    QString appendRight;
     Handler handler = nullptr;
     uint64_t handlerGeneration = ~uint64_t(0);
 };
 
 struct StatementCache {
-    QHash<QString, StatementPlan> plans;
+    QHash<QString, std::shared_ptr<StatementPlan>> plans;
     QHash<QString, PreparedStatement> prepared;
     QHash<QString, SentenceSplit> splits;
     QHash<QString, ParsedSentence> parsed;

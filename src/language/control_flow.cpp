@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <vector>
 
 #include "core/command_dispatch.h"
 #include "core/errors.h"
@@ -104,18 +105,57 @@ struct LoopCounter {
 
 enum class PassEnd { ClosingLine, ProcedureEnd, Stopped };
 
+// What the passes of one loop learn about its body lines, so a pass after the first
+// does not search every line for "繰り返" and "終わり" again. An entry holds while the
+// program line is still the same text object.
+class BodyLines {
+public:
+    enum class Kind : uint8_t { Statement, Closing, ProcedureEnd };
+    struct Line {
+        QString source;
+        QString text;
+        Kind kind = Kind::Statement;
+    };
+
+    explicit BodyLines(qsizetype first) : first_(first) {}
+
+    const Line& At(const Runtime& rt, qsizetype n) {
+        // A jump can lead anywhere, also before the body: only the body is remembered.
+        Line& line = n >= first_ && n - first_ < kMaxRemembered ? Slot(static_cast<size_t>(n - first_)) : scratch_;
+        const QString& source = rt.ProgramLines[n];
+        if (!line.source.isSharedWith(source) || line.source.isNull()) {
+            line.source = source;
+            line.text = Trim(source);
+            line.kind = line.text == QStringLiteral("終わり") ? Kind::ProcedureEnd
+                        : IsClosingLine(line.text)            ? Kind::Closing
+                                                              : Kind::Statement;
+        }
+        return line;
+    }
+
+private:
+    static constexpr qsizetype kMaxRemembered = 4096;
+    Line& Slot(size_t i) {
+        if (i >= lines_.size()) lines_.resize(i + 1);
+        return lines_[i];
+    }
+    qsizetype first_;
+    std::vector<Line> lines_;
+    Line scratch_;
+};
+
 // One pass over a block loop's body starting at line `first`; `n` ends on the line
 // where the pass stopped.
-PassEnd RunPass(Runtime& rt, qsizetype first, qsizetype& n) {
+PassEnd RunPass(Runtime& rt, BodyLines& body, qsizetype first, qsizetype& n) {
     int skippedLoops = 0;
     for (n = first;; ++n) {
         if (rt.StopRequested) return PassEnd::Stopped;
         if (n >= rt.ProgramLines.size()) return PassEnd::ProcedureEnd;
-        const QString line = Trim(rt.ProgramLines[n]);
-        if (line == QStringLiteral("終わり")) return PassEnd::ProcedureEnd;
+        const BodyLines::Line& line = body.At(rt, n);
+        if (line.kind == BodyLines::Kind::ProcedureEnd) return PassEnd::ProcedureEnd;
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
         const bool skipping = rt.ExitProcedure || rt.ExitLoop;
-        if (IsClosingLine(line)) {
+        if (line.kind == BodyLines::Kind::Closing) {
             if (skipping && skippedLoops > 0) {
                 --skippedLoops;
                 continue;
@@ -123,10 +163,12 @@ PassEnd RunPass(Runtime& rt, qsizetype first, qsizetype& n) {
             return PassEnd::ClosingLine;
         }
         if (skipping) {
-            if (OpensBlockLoop(line)) ++skippedLoops;
+            if (OpensBlockLoop(line.text)) ++skippedLoops;
             continue;
         }
-        RunComnd(rt, line);
+        // A copy: the statement may run further loops that grow the line table.
+        const QString text = line.text;
+        RunComnd(rt, text);
         if (rt.LineJumped) {
             rt.LineJumped = 0;
             n = CurrentLineCounter(rt);
@@ -171,9 +213,10 @@ void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t coun
 void RunBlockLoop(Runtime& rt, bool forever, int32_t count, const LoopCounter& counter) {
     const qsizetype first = CurrentLineCounter(rt) + 1;
     qsizetype n = first;
+    BodyLines body(first);
     if (forever) {
         for (;;) {
-            const PassEnd end = RunPass(rt, first, n);
+            const PassEnd end = RunPass(rt, body, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             ProcessEvents(rt);
             if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
@@ -182,7 +225,7 @@ void RunBlockLoop(Runtime& rt, bool forever, int32_t count, const LoopCounter& c
         n = FindClosingLine(rt, first);
     } else {
         for (int32_t i = 0; i < count; ++i) {
-            const PassEnd end = RunPass(rt, first, n);
+            const PassEnd end = RunPass(rt, body, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             if (!counter.name.isEmpty()) counter.Increment(rt);
         }

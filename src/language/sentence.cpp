@@ -26,12 +26,6 @@ bool IsArgumentSeparator(QChar c) {
     return c == u'、' || c == u'，' || c == u',';
 }
 
-bool IsIfStatement(const QString& text) {
-    if (text.size() < 3 || !text.startsWith(u"もし")) return false;
-    const QChar after = text[2];
-    return after == u'　' || after == u' ' || after == u'、';
-}
-
 // The first "は" directly followed by "、", " " or "　" outside brackets: the topic
 // marker of an assignment such as Ａは、５.
 qsizetype FindTopicMarker(const QString& text) {
@@ -119,6 +113,12 @@ void ForEachArgumentPiece(const QString& text, Callback&& callback) {
 }
 
 }  // namespace
+
+bool IsIfStatement(const QString& text) {
+    if (text.size() < 3 || !text.startsWith(u"もし")) return false;
+    const QChar after = text[2];
+    return after == u'　' || after == u' ' || after == u'、';
+}
 
 int32_t ParseSentence(Runtime& rt, const QString& sentence) {
     const QString text = Trim(sentence);

@@ -19,6 +19,9 @@ enum SentenceKind : int32_t {
     kSentenceAssignment = 1 // the executor assigns ArgWo to CommandWord
 };
 
+// True when the sentence is a もし statement (its first three characters are "もし" and a
+// space, an ideographic space or "、").
+bool IsIfStatement(const QString& sentence);
 // Fills CommandWord, ArgWo, ArgHe, ArgDe and MarkedSentence from one trimmed sentence.
 int32_t ParseSentence(Runtime& rt, const QString& sentence);
 
