@@ -49,6 +49,7 @@ struct Caches {
     // says the same with types.
     KeyedTable<Handler> CommandHandlers;
     KeyedTable<Handler> FunctionHandlers;
+    KeyedTable<bool> NonFunctions;  // names the function dictionary does not hold
     // Typed companions of kTextPostfix and of the variables: each arithmetic text as a
     // ready program (keyed by the exact text, so a hit costs one hash), and the
     // separator positions of the values last indexed as arrays.
@@ -70,6 +71,7 @@ struct Caches {
         for (auto& t : Int16) t.Clear();
         CommandHandlers.Clear();
         FunctionHandlers.Clear();
+        NonFunctions.Clear();
         Expressions.clear();
         ArrayShapes.clear();
         Values.clear();

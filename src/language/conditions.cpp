@@ -96,8 +96,15 @@ void NormaliseNumbers(QString& left, QString& right) {
     const bool l = left.isEmpty() || IsNumberText(left);
     const bool r = right.isEmpty() || IsNumberText(right);
     if (!l || !r || left == right) return;
-    left = FormatNumber(ToNumber(left)).value_or(QString());
-    right = FormatNumber(ToNumber(right)).value_or(QString());
+    const double a = ToNumber(left);
+    const double b = ToNumber(right);
+    if (a == b) {
+        // Equal numbers have equal texts; only the comparison needs them.
+        left = right;
+        return;
+    }
+    left = FormatNumber(a).value_or(QString());
+    right = FormatNumber(b).value_or(QString());
 }
 
 bool Numbers(Compare mode, double l, double r) {

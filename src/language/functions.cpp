@@ -27,8 +27,11 @@ QString CallFunction(Runtime& rt, const QString& name, bool probe) {
     if (const Handler* cached = rt.KeyedCaches.FunctionHandlers.Find(name)) {
         handler = *cached;
     } else {
-        const auto resolved = ResolveFunction(rt, name);
+        // Every word of every argument comes here before it is taken for a procedure or
+        // for itself; a word known to be no function skips the dictionary searches.
+        const auto resolved = rt.KeyedCaches.NonFunctions.Contains(name) ? std::nullopt : ResolveFunction(rt, name);
         if (!resolved) {
+            rt.KeyedCaches.NonFunctions.Put(name, true);
             // Constants are looked up as written and not cached.
             const QString constant = LookupText(kConstantTable, name);
             return constant.isEmpty() ? kNotFound : constant;

@@ -272,6 +272,10 @@ QString EvaluateList(Runtime& rt, const QString& text) {
 }
 
 QString EscapeSeparators(QString text) {
+    // Most values hold no separator: then the text is returned without a pass per sign.
+    bool any = false;
+    for (QChar c : text) any = any || c == u',' || c == u'，' || c == u'、';
+    if (!any) return text;
     text.replace(u',', QStringLiteral("{**}"));
     text.replace(u'，', QStringLiteral("{*/}"));
     text.replace(u'、', QStringLiteral("{//}"));
@@ -279,6 +283,7 @@ QString EscapeSeparators(QString text) {
 }
 
 QString UnescapeSeparators(QString text) {
+    if (!text.contains(u'{')) return text;
     text.replace(QStringLiteral("{**}"), QStringLiteral(","));
     text.replace(QStringLiteral("{*/}"), QStringLiteral("，"));
     text.replace(QStringLiteral("{//}"), QStringLiteral("、"));

@@ -158,6 +158,20 @@ bool IsNumberView(QStringView trimmed) {
 // The value of a number of the grammar above (the caller has checked it). Numbers too
 // large for a double are infinite, too small ones 0.
 double ConvertNumber(QStringView number) {
+    // Whole numbers of up to 15 digits are the common case: read them directly.
+    if (number.size() <= 16) {
+        qsizetype i = 0;
+        const bool negative = !number.isEmpty() && NumberChar(number[0]) == u'-';
+        if (negative || (!number.isEmpty() && NumberChar(number[0]) == u'+')) ++i;
+        int64_t whole = 0;
+        bool digitsOnly = i < number.size() && number.size() - i <= 15;
+        for (qsizetype k = i; digitsOnly && k < number.size(); ++k) {
+            const char16_t c = NumberChar(number[k]);
+            if (!IsDigit(c)) digitsOnly = false;
+            whole = whole * 10 + (c - u'0');
+        }
+        if (digitsOnly) return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
     QVarLengthArray<char, 64> ascii;
     ascii.reserve(number.size());
     for (QChar c : number)
@@ -998,21 +1012,9 @@ double ToNumber(const QString& text) {
     const QStringView rest = view.sliced(start);
     const qsizetype length = LeadingNumberLength(rest);
 
-    // Plain ASCII numbers are read as they are. A full-width digit or sign in the number
-    // or right after it sends the text through the half-width conversion first (only
-    // the part that can belong to a number).
-    bool wide = false;
-    for (qsizetype i = 0; i <= length && i < rest.size() && !wide; ++i)
-        wide = rest[i].unicode() >= 0x80 && NumberChar(rest[i]) != 0;
-    if (!wide) return length == 0 ? 0.0 : ConvertNumber(rest.first(length));
-
-    qsizetype candidate = 0;
-    while (candidate < rest.size() &&
-           (NumberChar(rest[candidate]) != 0 || rest[candidate] == u'\u3000'))
-        ++candidate;
-    const QString half = ToHalfWidth(rest.first(candidate).toString());
-    const qsizetype halfLength = LeadingNumberLength(half);
-    return halfLength == 0 ? 0.0 : ConvertNumber(QStringView(half).first(halfLength));
+    // Full-width digits and signs read like half-width ones (LeadingNumberLength and
+    // ConvertNumber map each character), so no converted copy of the text is needed.
+    return length == 0 ? 0.0 : ConvertNumber(rest.first(length));
 }
 
 bool IsNumberText(const QString& text) {
