@@ -14,6 +14,10 @@
 
 class QObject;
 
+namespace vorn {
+class UserInterface;
+}
+
 namespace vornelia {
 
 // The events of an engine, delivered to the application that embeds it. By-reference
@@ -54,6 +58,11 @@ public:
 
     // Where the events go; nullptr for none.
     void SetHost(VornHost* host);
+    // The message and input boxes of this engine's runs and statements; it stays the
+    // caller's and must outlive its use. nullptr (the start) means the default: real
+    // dialogs in a program that links vornelia_gui and has a QApplication, else the
+    // console (boxes on stdout, error reports on stderr, answers from stdin).
+    void SetUserInterface(vorn::UserInterface* ui);
 
     void DoPause();
     void DoStop();

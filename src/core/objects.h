@@ -23,6 +23,12 @@ public:
     virtual QString ReadProperty(Runtime& rt, const QString& fullText) = 0;
     // True when the name is that of an existing object.
     virtual bool Exists(Runtime& rt, const QString& name) = 0;
+    // The object of that name (the editor service hands it to the host), or null.
+    virtual QObject* FindObject(Runtime& rt, const QString& name) {
+        (void)rt;
+        (void)name;
+        return nullptr;
+    }
     // Hands a command to the extension object named `subject`: nothing when there is no
     // such object, else true when the object does not know the command.
     virtual std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,

@@ -64,6 +64,9 @@ struct Runtime {
     QString TitleText = QStringLiteral("Vornelia");
     // The command line handed to the program (コマンドライン, 起動時設定).
     QString CommandLineText;
+    // Per-line flags a host supplied (SetStopLine); kept for the host, no effect on the
+    // run. The declaration command extends it when it appends lines.
+    QList<int16_t> StopLines;
     // The run's own temporary folder (テンポラリフォルダ): private to the user, made
     // on first use, removed when the process ends. Empty until then.
     QString PrivateTempFolder;

@@ -90,7 +90,9 @@ std::optional<quint64> PeImageEnd(QIODevice& file) {
 
 std::optional<quint64> ElfImageEnd(QIODevice& file) {
     const auto ident = ReadAt(file, 0, 16);
-    if (!ident || !ident->startsWith("\x7f" "ELF")) return std::nullopt;
+    if (!ident || !ident->startsWith("\x7f"
+                                     "ELF"))
+        return std::nullopt;
     const bool is64 = ident->at(4) == 2;
     if (!is64 && ident->at(4) != 1) return std::nullopt;
     const bool bigEndian = ident->at(5) == 2;
@@ -181,7 +183,8 @@ bool ReadOptions(QByteArrayView rest, AttachedTail& tail) {
 
 bool WriteAll(int fd, const char* data, qint64 size) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
+        const ssize_t written =
+            ::write(fd, data, static_cast<size_t>(std::min<qint64>(size, 1 << 20)));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         data += written;
@@ -341,9 +344,10 @@ QStringList ExtractBlocks(QByteArrayView tail, const std::vector<AttachedBlock>&
     const FolderHandle directory(folder);
     if (directory.fd() < 0) return written;
     for (const AttachedBlock& block : blocks) {
+        // Names come reduced from ParseTail; anything else is not written at all.
         const std::optional<QString> name = SafeFileName(block.Name);
-        if (!name || block.Offset < 0 || block.Size < 0 || block.Offset > tail.size() ||
-            block.Size > tail.size() - block.Offset)
+        if (name != block.Name || block.Offset < 0 || block.Size < 0 ||
+            block.Offset > tail.size() || block.Size > tail.size() - block.Offset)
             continue;
         const QByteArray nativeName = QFile::encodeName(*name);
         // An earlier file of the same name is replaced; a link is removed, not followed.

@@ -34,7 +34,7 @@ struct Runtime;
 std::optional<qint64> FindImageEnd(QIODevice& file);
 
 struct AttachedBlock {
-    QString Name;      // the last component of the name the tail gives
+    QString Name;       // the last component of the name the tail gives
     qint64 Offset = 0;  // where the data begins, within the tail
     qint64 Size = 0;    // bounded by what the tail holds
 };
@@ -43,7 +43,7 @@ struct AttachedTail {
     bool HasProgram = false;  // the tail holds the "INFO:" marker
     QString ProgramText;      // decoded, with CR LF line ends
     std::vector<AttachedBlock> Blocks;
-    bool Console = false;     // the packer asked for console mode
+    bool Console = false;  // the packer asked for console mode
 };
 
 // Reads a tail (from the byte before the image end to the end of the file). Malformed
@@ -67,8 +67,9 @@ std::optional<QString> SafeFileName(const QString& name);
 std::optional<AttachedTail> ReadTail(const QString& executablePath);
 
 // Writes the blocks of `tail` into `folder`, replacing files of the same name; never
-// follows a link or writes through an existing path. Answers the names written, in tail
-// order, each once.
+// follows a link or writes through an existing path. Blocks whose name is not a single
+// safe component, or whose data lies outside the tail, are left out. Answers the names
+// written, in tail order, each once.
 QStringList ExtractBlocks(QByteArrayView tail, const std::vector<AttachedBlock>& blocks,
                           const QString& folder);
 

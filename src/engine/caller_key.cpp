@@ -31,7 +31,8 @@ CallerKeySettings ActiveCallerKeySettings() {
     CallerKeySettings settings;
     if (const auto seed = StoredConstant(QStringLiteral("Vornel\\KeySeed"))) settings.Seed = *seed;
     // An even factor would lose bits with every multiplication.
-    if (const auto factor = StoredConstant(QStringLiteral("Vornel\\KeyFactor")); factor && (*factor & 1U))
+    if (const auto factor = StoredConstant(QStringLiteral("Vornel\\KeyFactor"));
+        factor && (*factor & 1U))
         settings.Factor = *factor;
     return settings;
 }
@@ -45,8 +46,12 @@ int32_t CallerKeyFor(const QDate& date, const CallerKeySettings& settings) {
     return key == 0 ? 1 : key;
 }
 
-int32_t TodaysCallerKey() { return CallerKeyFor(QDate::currentDate(), ActiveCallerKeySettings()); }
+int32_t TodaysCallerKey() {
+    return CallerKeyFor(QDate::currentDate(), ActiveCallerKeySettings());
+}
 
-bool IsTodaysCallerKey(double key) { return key == static_cast<double>(TodaysCallerKey()); }
+bool IsTodaysCallerKey(double key) {
+    return key == static_cast<double>(TodaysCallerKey());
+}
 
 }  // namespace vorn

@@ -14,7 +14,9 @@ SettingReader& Reader() {
 
 }  // namespace
 
-void SetSettingReader(SettingReader reader) { Reader() = std::move(reader); }
+void SetSettingReader(SettingReader reader) {
+    Reader() = std::move(reader);
+}
 
 std::optional<QString> ReadSetting(const QString& key) {
     const SettingReader& reader = Reader();

@@ -42,8 +42,9 @@ std::optional<QString> AttachedName(const QString& path, QString* error) {
     const QString name = QFileInfo(path).fileName();
     if (SafeFileName(name) != name || name.contains(u',') || name.contains(u'\\') ||
         !FitsCp932(name)) {
-        *error = QStringLiteral("cannot attach %1: its name must not hold \",\" or \"\\\" and "
-                                "must be writable in Shift_JIS")
+        *error = QStringLiteral(
+                     "cannot attach %1: its name must not hold \",\" or \"\\\" and "
+                     "must be writable in Shift_JIS")
                      .arg(path);
         return std::nullopt;
     }
@@ -56,7 +57,8 @@ std::optional<QString> PackExecutable(const PackRequest& request) {
     QFile program(request.ProgramFile);
     if (QFileInfo(request.ProgramFile).isDir())
         return CannotRead(request.ProgramFile, QStringLiteral("it is a folder"));
-    if (!program.open(QIODevice::ReadOnly)) return CannotRead(request.ProgramFile, program.errorString());
+    if (!program.open(QIODevice::ReadOnly))
+        return CannotRead(request.ProgramFile, program.errorString());
     const QByteArray programBytes = program.readAll();
     if (program.error() != QFileDevice::NoError)
         return CannotRead(request.ProgramFile, program.errorString());
@@ -78,7 +80,8 @@ std::optional<QString> PackExecutable(const PackRequest& request) {
         const std::optional<QString> name = AttachedName(path, &error);
         if (!name) return error;
         if (names.contains(*name))
-            return QStringLiteral("cannot attach %1: another file is named %2 too").arg(path, *name);
+            return QStringLiteral("cannot attach %1: another file is named %2 too")
+                .arg(path, *name);
         names.insert(*name);
         if (QFileInfo(path).isDir()) return CannotRead(path, QStringLiteral("it is a folder"));
         auto file = std::make_unique<QFile>(path);
@@ -126,7 +129,8 @@ std::optional<QString> PackExecutable(const PackRequest& request) {
         if (output.write(trailer) != trailer.size()) return cannotWrite();
     }
     if (::fchmod(output.handle(), 0755) != 0) return cannotWrite();
-    if (!output.commit()) return QStringLiteral("cannot write %1: %2").arg(request.Output, output.errorString());
+    if (!output.commit())
+        return QStringLiteral("cannot write %1: %2").arg(request.Output, output.errorString());
     return std::nullopt;
 }
 

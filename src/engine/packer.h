@@ -10,10 +10,10 @@
 namespace vorn {
 
 struct PackRequest {
-    QString ProgramFile;     // UTF-8 or CP932 text, any line ends
-    QString Output;          // written whole or not at all, mode 0755
-    QStringList DataFiles;   // attached under their file names, in this order
-    bool Console = false;    // the copy runs in console mode by default
+    QString ProgramFile;    // UTF-8 or CP932 text, any line ends
+    QString Output;         // written whole or not at all, mode 0755
+    QStringList DataFiles;  // attached under their file names, in this order
+    bool Console = false;   // the copy runs in console mode by default
     // The executable whose image is copied; a tail it carries already is left out.
     QString Image = QStringLiteral("/proc/self/exe");
 };

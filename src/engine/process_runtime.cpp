@@ -20,16 +20,18 @@ Runtime& ProcessRuntime() {
     return *runtime;
 }
 
-void SetDefaultUserInterfaceFactory(UserInterfaceFactory factory) { defaultFactory = factory; }
+void SetDefaultUserInterfaceFactory(UserInterfaceFactory factory) {
+    defaultFactory = factory;
+}
 
 UserInterface* DefaultUserInterface() {
-    static UserInterface* const ui = [] {
-        std::unique_ptr<UserInterface> made;
-        if (defaultFactory) made = defaultFactory();
-        if (!made) made = std::make_unique<ConsoleUserInterface>();
-        return made.release();
-    }();
-    return ui;
+    // Kept for the process, like the runtime that points to them.
+    static UserInterface* registered = nullptr;
+    static UserInterface* const console = new ConsoleUserInterface;
+    if (registered) return registered;
+    // Asked again until it serves: an engine may be made before the application.
+    if (defaultFactory) registered = defaultFactory().release();
+    return registered ? registered : console;
 }
 
 }  // namespace vorn

@@ -1,28 +1,47 @@
 #include "startup/startup.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
-#include <sys/resource.h>
-
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/run_loop.h"
 #include "core/runtime.h"
+#include "engine/attached_program.h"
+#include "engine/packer.h"
+#include "engine/private_folder.h"
+#include "engine/process_runtime.h"
+#include "engine/serve.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
+#include "startup/command_line.h"
+#include "vornelia/Vorn.h"
 
 namespace vorn {
 
 namespace {
 
 const char kUsage[] = "usage: vornelia [--console] FILE\n";
+const char kPackUsage[] = "usage: vornelia --pack PROGRAM.vorn -o OUTPUT [--console] [FILE …]\n";
+
+const QString kDialogTitle = QStringLiteral("Vorneliaプログラムを指定して実行");
+const QString kDialogFilter = QStringLiteral("Vorneliaファイル|*.vorn|");
+const QString kAskPrompt = QStringLiteral("Vorneliaプログラムファイル名を入力してください。");
+const QString kCommandLineKind = QStringLiteral("コマンドライン");
 
 void WriteError(const QString& text) {
     std::fflush(stdout);
@@ -57,10 +76,10 @@ bool DisplayAvailable() {
 // platform unless the user chose one.
 class QtArguments {
   public:
-    QtArguments(const char* executable, StartupMode mode) {
+    QtArguments(const char* executable, bool offscreen) {
         storage_.reserve(3);
-        Add(executable);
-        if (mode == StartupMode::Console && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        Add(executable != nullptr ? executable : "vornelia");
+        if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             Add("-platform");
             Add("offscreen");
         }
@@ -91,31 +110,150 @@ void RaiseStackLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWanted) {
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(kWanted, limit.rlim_max);
         setrlimit(RLIMIT_STACK, &limit);
     }
 }
 
-// A failure that escaped the run still reaches the user the one way errors do.
-void ReportRunFailure(Runtime& rt, const QString& what) {
-    try {
-        ReportError(rt, 999, kStyleStop, what);
-    } catch (...) {
-        WriteError(QStringLiteral("internal failure: ") + what);
-    }
-}
-
-int RunInApplication(const CommandLine& commandLine, const QString& text, char* executable) {
+void StartApplicationLog() {
     showQtNotices = !qEnvironmentVariableIsEmpty("VORNELIA_QT_MESSAGES");
     qInstallMessageHandler(FilterQtMessages);
-    if (commandLine.Mode == StartupMode::Windowed && !DisplayAvailable()) {
+}
+
+// An interrupt or a termination request stops the run the way the host's DoStop does,
+// so the run ends normally and its extracted files are deleted; a second one ends the
+// process at once. The handler only writes to a pipe; the stop happens when the program
+// next processes events (every wait does).
+class StopOnSignal {
+  public:
+    explicit StopOnSignal(vornelia::Vorn& engine) {
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        writeEnd = pipe_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &engine] {
+            char byte = 0;
+            while (::read(pipe_[0], &byte, 1) > 0) {
+            }
+            engine.DoStop();
+        });
+        struct sigaction action {};
+        action.sa_handler = Notify;
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : kSignals)
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~StopOnSignal() {
+        if (writeEnd < 0) return;
+        for (const int signal : kSignals)
+            ::signal(signal, SIG_DFL);
+        writeEnd = -1;
+        notifier_.reset();
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+    StopOnSignal(const StopOnSignal&) = delete;
+    StopOnSignal& operator=(const StopOnSignal&) = delete;
+
+  private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static void Notify(int) {
+        const int saved = errno;
+        if (writeEnd >= 0) {
+            const ssize_t written = ::write(writeEnd, "s", 1);
+            (void)written;
+        }
+        errno = saved;
+    }
+    static inline volatile sig_atomic_t writeEnd = -1;
+    int pipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// Whatever the run leaves in the private folder goes when the process ends, also when
+// the run broke off.
+class PrivateFolderCleanup {
+  public:
+    explicit PrivateFolderCleanup(Runtime& rt) : rt_(rt) {}
+    ~PrivateFolderCleanup() {
+        DeleteExtractedFiles(rt_);
+        RemovePrivateTempFolder(rt_);
+    }
+    PrivateFolderCleanup(const PrivateFolderCleanup&) = delete;
+    PrivateFolderCleanup& operator=(const PrivateFolderCleanup&) = delete;
+
+  private:
+    Runtime& rt_;
+};
+
+// The runtime under its own name with no file: the open dialog, or in console mode the
+// question on the terminal. Nothing when the user cancelled or named no file.
+std::optional<QString> AskForProgram(StartupMode mode, UserInterface& ui, const QString& title) {
+    if (mode == StartupMode::Windowed) {
+        const QString file = QFileDialog::getOpenFileName(nullptr, kDialogTitle, QString(),
+                                                          ToQtFilter(kDialogFilter));
+        if (file.isEmpty()) return std::nullopt;
+        return file;
+    }
+    const std::optional<QString> typed = ui.AskText(kAskPrompt, title, QString());
+    if (!typed || typed->isEmpty()) return std::nullopt;
+    return typed;
+}
+
+// A program file the runtime under its own name was asked to run: one it cannot read is
+// a mistake of the command line, said before anything is shown.
+bool CheckReadable(const QString& file) {
+    QString reason;
+    if (ReadProgramFile(ToNativePath(file), &reason)) return true;
+    WriteError(QStringLiteral("cannot read %1: %2").arg(file, reason));
+    return false;
+}
+
+int RunChosenProgram(const StartupPlan& plan, vornelia::Vorn& engine, UserInterface& ui) {
+    Runtime& rt = ProcessRuntime();
+    QString file = plan.ProgramFile;
+    if (plan.Form == StartupForm::ChooseFile) {
+        const std::optional<QString> chosen = AskForProgram(plan.Mode, ui, rt.TitleText);
+        if (!chosen) return kExitRan;
+        if (!CheckReadable(*chosen)) return kExitCannotStart;
+        file = *chosen;
+    }
+
+    // From here on a signal stops the run, so that what it extracted is cleaned up.
+    const PrivateFolderCleanup cleanup(rt);
+    const StopOnSignal stopOnSignal(engine);
+    const int32_t key = vornelia::Vorn::CallerKey();
+    if (!plan.CommandLine.isEmpty() || plan.Form == StartupForm::CopyFile ||
+        plan.Form == StartupForm::CopyAttached)
+        engine.GetSetInfo(kCommandLineKind, plan.CommandLine);
+
+    if (plan.Form != StartupForm::CopyAttached) {
+        engine.RunFile(file, key, false);
+        return kExitRan;
+    }
+    const bool windowed = plan.Mode == StartupMode::Windowed;
+    if (windowed) QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The boxes of the extraction are the run's, before the run has begun.
+    UserInterface* const previous = std::exchange(rt.Ui, &ui);
+    const QString text = ReadAttachedProgram(rt, file);
+    rt.Ui = previous != nullptr ? previous : &ui;
+    if (windowed) QApplication::restoreOverrideCursor();
+    engine.Run(text, key, file, false);
+    DeleteExtractedFiles(rt);
+    return kExitRan;
+}
+
+int RunInApplication(const StartupPlan& plan, char* executable) {
+    StartApplicationLog();
+    if (plan.Mode == StartupMode::Windowed && !DisplayAvailable()) {
         WriteError(
             QStringLiteral("no display to show windows on; use --console to run "
                            "without one"));
         return kExitCannotStart;
     }
 
-    QtArguments qtArguments(executable, commandLine.Mode);
+    QtArguments qtArguments(executable, plan.Mode == StartupMode::Console);
     QApplication application(qtArguments.count(), qtArguments.values());
     QApplication::setApplicationName(QStringLiteral("Vornelia"));
     // A run ends by its own rules (the end of the program, 終了, the last window of the
@@ -124,76 +262,73 @@ int RunInApplication(const CommandLine& commandLine, const QString& text, char* 
     PreferJapaneseFonts();
 
     std::unique_ptr<UserInterface> ui;
-    if (commandLine.Mode == StartupMode::Console)
+    if (plan.Mode == StartupMode::Console)
         ui = std::make_unique<ConsoleUserInterface>();
     else
         ui = std::make_unique<QtUserInterface>();
+    ui->SetApplicationTitle(ProcessRuntime().TitleText);
 
-    // The runtime's windows are widgets: it goes before the application does.
-    Runtime rt;
-    rt.Ui = ui.get();
-    ui->SetApplicationTitle(rt.TitleText);
-    const QString programPath = QFileInfo(commandLine.ProgramFile).absoluteFilePath();
-    try {
-        RunProgram(rt, text, programPath, false);
-    } catch (const std::exception& failure) {
-        ReportRunFailure(rt, QString::fromLocal8Bit(failure.what()));
-        return kExitInternal;
-    } catch (...) {
-        ReportRunFailure(rt, QString());
-        return kExitInternal;
-    }
+    // The engine goes before the boxes it was lent.
+    vornelia::Vorn engine;
+    engine.SetUserInterface(ui.get());
+    const int status = RunChosenProgram(plan, engine, *ui);
     std::fflush(stdout);
-    return kExitRan;
+    return status;
+}
+
+// The editor protocol on stdin and stdout. Programs get real windows when there is a
+// display (or QT_QPA_PLATFORM names a platform), else the offscreen platform.
+int Serve(const StartupPlan& plan, char* executable) {
+    StartApplicationLog();
+    const bool offscreen = plan.Mode == StartupMode::Console || !DisplayAvailable();
+    QtArguments qtArguments(executable, offscreen);
+    QApplication application(qtArguments.count(), qtArguments.values());
+    QApplication::setApplicationName(QStringLiteral("Vornelia"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    PreferJapaneseFonts();
+    const PrivateFolderCleanup cleanup(ProcessRuntime());
+    return ServeMain(stdin, stdout);
 }
 
 int Start(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine commandLine = ParseCommandLine(arguments);
-    if (!commandLine.Error.isEmpty()) {
-        WriteError(commandLine.Error);
-        std::fputs(kUsage, stderr);
-        return kExitCannotStart;
-    }
+    const Executable executable = LocateExecutable(
+        argc > 0 && argv[0] != nullptr ? QString::fromLocal8Bit(argv[0]) : QString());
+    StartupPlan plan = PlanStartup(executable, arguments);
+    char* const argv0 = argc > 0 ? argv[0] : nullptr;
 
-    QString reason;
-    const std::optional<QString> text = ReadProgramFile(commandLine.ProgramFile, &reason);
-    if (!text) {
-        WriteError(QStringLiteral("cannot read %1: %2").arg(commandLine.ProgramFile, reason));
-        return kExitCannotStart;
+    switch (plan.Form) {
+        case StartupForm::Invalid:
+            WriteError(plan.Error);
+            std::fputs(plan.PackAsked ? kPackUsage : kUsage, stderr);
+            return kExitCannotStart;
+        case StartupForm::Pack:
+            if (const std::optional<QString> error = PackExecutable(plan.Pack)) {
+                WriteError(*error);
+                return kExitCannotStart;
+            }
+            return kExitRan;
+        case StartupForm::Serve:
+            return Serve(plan, argv0);
+        case StartupForm::Runtime:
+            if (!CheckReadable(plan.ProgramFile)) return kExitCannotStart;
+            break;
+        case StartupForm::CopyAttached:
+            // A copy packed for the console starts in it unless told otherwise.
+            if (!plan.ConsoleAsked) {
+                const std::optional<AttachedTail> tail = ReadTail(plan.ProgramFile);
+                if (tail && tail->Console) plan.Mode = StartupMode::Console;
+            }
+            break;
+        default:
+            break;
     }
-    return RunInApplication(commandLine, *text, argc > 0 ? argv[0] : nullptr);
+    return RunInApplication(plan, argv0);
 }
 
 }  // namespace
-
-CommandLine ParseCommandLine(const QStringList& arguments) {
-    CommandLine commandLine;
-    qsizetype i = 0;
-    for (; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == u"--console") {
-            commandLine.Mode = StartupMode::Console;
-        } else if (argument == u"--") {
-            ++i;
-            break;
-        } else if (argument.startsWith(u"--")) {
-            commandLine.Error = QStringLiteral("unknown option %1").arg(argument);
-            return commandLine;
-        } else {
-            break;
-        }
-    }
-    if (i >= arguments.size()) {
-        commandLine.Error = QStringLiteral("no program file given");
-        return commandLine;
-    }
-    commandLine.ProgramFile = arguments.at(i);
-    commandLine.ProgramArguments = arguments.mid(i + 1);
-    return commandLine;
-}
 
 std::optional<QString> ReadProgramFile(const QString& path, QString* reason) {
     auto fail = [reason](const QString& why) -> std::optional<QString> {

@@ -1,44 +1,31 @@
 #pragma once
-// The process entry: which mode to run in, which program file, and the run itself.
+// The process entry: which program runs (command_line.h), in which mode, and the run
+// itself through one engine object.
 //
-//   vornelia FILE            windowed: real message boxes, windows on the desktop
-//   vornelia --console FILE  terminal: boxes print to stdout, errors to stderr, choices
-//                            and input boxes read lines from stdin; windows still exist
-//                            on Qt's offscreen platform unless QT_QPA_PLATFORM says
-//                            otherwise
+//   windowed   real message boxes and windows on the desktop
+//   --console  boxes print to stdout, errors to stderr, choices and input boxes read
+//              lines from stdin; windows still exist on Qt's offscreen platform unless
+//              QT_QPA_PLATFORM says otherwise
 
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace vorn {
 
 // The process's exit status.
 enum ExitStatus : int {
-    kExitRan = 0,         // the program ran (whatever it did)
+    kExitRan = 0,         // the program ran (whatever it did), or the user chose none
     kExitInternal = 1,    // the run broke off on a failure of the runtime itself
-    kExitCannotStart = 2  // no program file, an unreadable one, or nowhere to show windows
+    kExitCannotStart = 2  // a wrong command line, a program file the runtime under its
+                          // own name cannot read, nowhere to show windows, or a failed
+                          // --pack
 };
-
-enum class StartupMode { Windowed, Console };
-
-struct CommandLine {
-    StartupMode Mode = StartupMode::Windowed;
-    QString ProgramFile;
-    // What follows the program file, for the program itself.
-    QStringList ProgramArguments;
-    // Why the command line cannot be used; empty when it can.
-    QString Error;
-};
-
-// Reads the arguments that follow the executable's name.
-CommandLine ParseCommandLine(const QStringList& arguments);
 
 // A program file as the run loop wants it: decoded (UTF-8 or CP932) with CR LF line
 // ends. Nothing when it cannot be read; then `reason` says why.
 std::optional<QString> ReadProgramFile(const QString& path, QString* reason);
 
-// The whole process: parses argv, runs the program, answers the exit status.
+// The whole process: reads argv, runs the program, answers the exit status.
 int StartupMain(int argc, char** argv);
 
 }  // namespace vorn
