@@ -32,7 +32,8 @@ Handler CommandHandler(int number) {
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
-        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions()});
+        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
+              ScreenSystemFunctions()});
     return At(table, number);
 }
 

@@ -28,6 +28,7 @@ std::span<const HandlerEntry> StringFunctions();
 std::span<const HandlerEntry> DateMathFunctions();
 std::span<const HandlerEntry> ArrayFunctions();
 std::span<const HandlerEntry> ConditionFunctions();
+std::span<const HandlerEntry> ScreenSystemFunctions();
 std::span<const HandlerEntry> CoreAttributes();
 
 }  // namespace vorn

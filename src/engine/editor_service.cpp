@@ -2,6 +2,7 @@
 
 #include "engine/editor_service.h"
 
+
 #include <QObject>
 #include <cmath>
 #include <optional>
@@ -10,15 +11,13 @@
 #include "core/objects.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
+#include "core/version.h"
 #include "engine/caller_key.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
 
-#ifndef VORNELIA_BUILD_NUMBER
-#define VORNELIA_BUILD_NUMBER 0
-#endif
 
 namespace vorn {
 
@@ -162,7 +161,7 @@ QVariant EventHandling(Runtime&, const QString&) {
 }
 
 QVariant Version(Runtime&, const QString&) {
-    return QStringLiteral("0.88.") + QString::number(BuildNumber());
+    return RuntimeVersion();
 }
 
 QVariant Check(Runtime&, const QString&) {
@@ -217,10 +216,6 @@ int16_t TruthValue(const QString& text) {
     if (const std::optional<double> number = ParseNumberText(trimmed))
         return *number != 0 ? kTrue : kFalse;
     return kFalse;
-}
-
-int BuildNumber() {
-    return VORNELIA_BUILD_NUMBER;
 }
 
 }  // namespace vorn

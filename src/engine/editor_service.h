@@ -21,7 +21,4 @@ QString GetForEditor(Runtime& rt, int16_t flag);
 // any other text is false.
 int16_t TruthValue(const QString& text);
 
-// The revision number of this build, reported after "0.88." by "バージョン".
-int BuildNumber();
-
 }  // namespace vorn

@@ -55,6 +55,7 @@ mkdir -p "$work/bin" "$work/elsewhere" "$work/out" "$work/outside"
 printf '「a ran」を表示\n' >"$work/a.vorn"
 printf '「my prog ran」を表示\n' >"$work/my prog.vorn"
 printf '「game.vorn ran」を表示\n' >"$work/bin/game.vorn"
+printf 'コマンドラインを表示\n' >"$work/bin/args.vorn"
 
 # ---- /run and the runtime under its own name -------------------------------------------
 check "/run" "a ran" 0 "$exe" --console /run "$work/a.vorn"
@@ -84,8 +85,11 @@ status=$?
 ln -s "$exe" "$work/bin/game"
 ln -s "$exe" "$work/bin/GAME"
 ln -s "$exe" "$work/bin/other"
+ln -s "$exe" "$work/bin/args"
 check "game runs game.vorn" "game.vorn ran" 0 "$work/bin/game" --console one "two words"
 check "GAME runs game.vorn" "game.vorn ran" 0 "$work/bin/GAME" --console
+check "a copy reads its command line" 'one "two words"' 0 "$work/bin/args" --console one "two words"
+check "a quoted command line loses its quotes" 'a b' 0 "$work/bin/args" --console "a b"
 check "game from another folder" "game.vorn ran" 0 bash -c "cd '$work/elsewhere' && '$work/bin/game' --console"
 check "a copy with nothing attached runs an empty program" "" 0 "$work/bin/other" --console
 check "--console later is the program's" "game.vorn ran" 0 "$work/bin/game" --console x --console
