@@ -399,6 +399,10 @@ void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
         if (p >= rt.ProgramLines.size() || Trim(rt.ProgramLines[p]) == QStringLiteral("終わり")) {
             ReportErrorText(rt, QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
                             kStyleInformation);
+            // Go on where the block ran out (the procedure's 終わり or the end of the
+            // program), so the lines the block already ran do not run a second time.
+            CurrentLineCounter(rt) = static_cast<int32_t>(p - 1);
+            rt.LineJumped = kTrue;
             return;
         }
         const QString line = Trim(rt.ProgramLines[p]);
