@@ -5,6 +5,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -16,71 +22,208 @@ namespace vorn {
 struct FoldedKey {
     QString name;
     bool operator==(const FoldedKey& other) const {
-        return name.size() == other.name.size() && name.compare(other.name, Qt::CaseInsensitive) == 0;
+        return name.size() == other.name.size() &&
+               name.compare(other.name, Qt::CaseInsensitive) == 0;
     }
 };
 size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 
+// What a text entry may keep beside its text: the number the text reads as, or, for a
+// whole number that was stored as a number, only the number, the text being written
+// when something first reads it. A counter then costs neither a parse nor a format per
+// step, and every reader still gets exactly the text the number would have been
+// written as.
+struct TextEntryNumber {
+    enum class State : uint8_t {
+        TextOnly,    // the number has not been read yet
+        Both,        // `number` is what the text reads as
+        NumberOnly,  // the text is owed: the decimal form of the whole number `number`
+    };
+    mutable double number = 0;
+    mutable State state = State::TextOnly;
+};
+struct NoExtra {};
+
+// Whole numbers below 10^15 are written as their plain decimal digits and read back as
+// exactly the same number; only those are kept as numbers without their text.
+inline bool IsExactWholeNumber(double value) {
+    return std::fabs(value) < 1e15 && std::trunc(value) == value;
+}
+
+// Stamps tell the states of all tables apart: a table takes a new one from this count
+// whenever it changes, so an equal stamp means the same table, unchanged.
+inline uint64_t NextTableStamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template <class V>
 class KeyedTable {
-public:
+  public:
+    // An entry lives at one address from its insertion until it is removed (or the
+    // table cleared), and is then marked dead. Whoever keeps a reference to an entry
+    // therefore knows, by looking at `live`, whether it still is the table's entry for
+    // its name, without a look-up.
+    struct Entry : std::conditional_t<std::is_same_v<V, QString>, TextEntryNumber, NoExtra> {
+        QString name;  // the first spelling
+        mutable V value;
+        bool live = true;
+
+        // The value, its text written first when only the number was kept.
+        const V& Value() const {
+            if constexpr (std::is_same_v<V, QString>) {
+                if (this->state == TextEntryNumber::State::NumberOnly) {
+                    value = QString::number(static_cast<qlonglong>(this->number));
+                    this->state = TextEntryNumber::State::Both;
+                }
+            }
+            return value;
+        }
+        // The value for writing: anything kept beside it is dropped.
+        V& MutableValue() {
+            Value();
+            if constexpr (std::is_same_v<V, QString>)
+                this->state = TextEntryNumber::State::TextOnly;
+            return value;
+        }
+        void Set(V v) {
+            value = std::move(v);
+            if constexpr (std::is_same_v<V, QString>)
+                this->state = TextEntryNumber::State::TextOnly;
+        }
+        // A text entry holding a whole number below 10^15: the text is written only when
+        // it is read. The number must satisfy IsExactWholeNumber.
+        void SetWholeNumber(double number) requires std::is_same_v<V, QString> {
+            this->number = number == 0 ? 0.0 : number;  // -0 is written as 0 and reads as 0
+            this->state = TextEntryNumber::State::NumberOnly;
+            if (!value.isNull()) value = QString();
+        }
+    };
+    using EntryRef = std::shared_ptr<Entry>;
+
+    KeyedTable() = default;
+    ~KeyedTable() { Clear(); }
+    KeyedTable(const KeyedTable& other) { CopyFrom(other); }
+    // A move hands over the contents but not the entries: references into the source
+    // must see their entries die, not move to another table.
+    KeyedTable(KeyedTable&& other) {
+        CopyFrom(other);
+        other.Clear();
+    }
+    KeyedTable& operator=(const KeyedTable& other) {
+        if (this != &other) {
+            Clear();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    KeyedTable& operator=(KeyedTable&& other) {
+        if (this != &other) {
+            Clear();
+            CopyFrom(other);
+            other.Clear();
+        }
+        return *this;
+    }
+
     const V* Find(const QString& key) const {
-        auto it = items_.constFind(FoldedKey{key});
-        return it == items_.constEnd() ? nullptr : &it.value().value;
+        const Entry* e = FindEntry(key);
+        return e ? &e->Value() : nullptr;
     }
     V* Find(const QString& key) {
-        auto it = items_.find(FoldedKey{key});
-        return it == items_.end() ? nullptr : &it.value().value;
+        Entry* e = FindEntry(key);
+        return e ? &e->MutableValue() : nullptr;
+    }
+    Entry* FindEntry(const QString& key) const {
+        auto it = items_.constFind(FoldedKey{key});
+        return it == items_.constEnd() ? nullptr : it.value().get();
+    }
+    EntryRef FindEntryRef(const QString& key) const {
+        auto it = items_.constFind(FoldedKey{key});
+        return it == items_.constEnd() ? EntryRef() : it.value();
     }
     V Get(const QString& key, const V& empty = V()) const {
         const V* v = Find(key);
         return v ? *v : empty;
     }
-    bool Contains(const QString& key) const { return Find(key) != nullptr; }
+    bool Contains(const QString& key) const { return items_.contains(FoldedKey{key}); }
     // PutKeyed: storing a key replaces an existing entry but keeps its first spelling.
-    void Put(const QString& key, V value) {
-        auto& entry = items_[FoldedKey{key}];
-        if (entry.name.isEmpty()) entry.name = key;
-        entry.value = std::move(value);
+    Entry& Put(const QString& key, V value) {
+        EntryRef& slot = items_[FoldedKey{key}];
+        if (!slot) {
+            slot = std::make_shared<Entry>();
+            slot->name = key;
+            stamp_ = NextTableStamp();
+        } else if (!(slot->Value() == value)) {
+            stamp_ = NextTableStamp();
+        }
+        slot->Set(std::move(value));
+        return *slot;
     }
-    bool Remove(const QString& key) { return items_.remove(FoldedKey{key}) > 0; }
-    void Clear() { items_.clear(); }
+    bool Remove(const QString& key) {
+        auto it = items_.find(FoldedKey{key});
+        if (it == items_.end()) return false;
+        it.value()->live = false;
+        items_.erase(it);
+        stamp_ = NextTableStamp();
+        return true;
+    }
+    void Clear() {
+        for (auto it = items_.begin(); it != items_.end(); ++it)
+            it.value()->live = false;
+        items_.clear();
+        stamp_ = NextTableStamp();
+    }
     qsizetype Size() const { return items_.size(); }
+    // Changes with every Put that changes the table, every Remove and every Clear (not
+    // with writes through the pointers Find gives).
+    uint64_t Stamp() const { return stamp_; }
 
     template <class F>
     void ForEach(F&& f) const {
         for (auto it = items_.constBegin(); it != items_.constEnd(); ++it)
-            f(it.value().name, it.value().value);
+            f(it.value()->name, it.value()->Value());
     }
 
-private:
-    struct Entry {
-        QString name;
-        V value;
-    };
-    QHash<FoldedKey, Entry> items_;
+  private:
+    void CopyFrom(const KeyedTable& other) {
+        for (auto it = other.items_.constBegin(); it != other.items_.constEnd(); ++it) {
+            auto copy = std::make_shared<Entry>(*it.value());
+            copy->live = true;
+            items_.insert(it.key(), std::move(copy));
+        }
+    }
+    QHash<FoldedKey, EntryRef> items_;
+    uint64_t stamp_ = NextTableStamp();
 };
 
 // A set of names that remembers the order of first insertion (VariableNames). Removal
 // leaves a gap that later compaction closes, so removing is not a walk over all names
 // (every procedure called from an expression removes its result variable).
 class OrderedNames {
-public:
+  public:
     void Add(const QString& name) {
-        if (index_.Contains(name)) return;
-        index_.Put(name, order_.size());
+        auto it = index_.find(FoldedKey{name});
+        if (it != index_.end()) return;
+        index_.insert(FoldedKey{name}, order_.size());
         order_.push_back(name);
     }
     void Remove(const QString& name) {
-        const size_t* at = index_.Find(name);
-        if (!at) return;
-        order_[*at].clear();
-        index_.Remove(name);
+        auto it = index_.find(FoldedKey{name});
+        if (it == index_.end()) return;
+        const size_t at = it.value();
+        index_.erase(it);
+        if (at + 1 == order_.size()) {
+            // The name added last (a procedure's result variable): no gap is left.
+            order_.pop_back();
+            return;
+        }
+        order_[at].clear();
         if (++gaps_ > 64 && gaps_ > order_.size() / 2) Compact();
     }
     void Clear() {
         order_.clear();
-        index_.Clear();
+        index_.clear();
         gaps_ = 0;
     }
     QStringList Names() const {
@@ -90,20 +233,20 @@ public:
         return names;
     }
 
-private:
+  private:
     void Compact() {
         std::vector<QString> kept;
-        index_.Clear();
+        index_.clear();
         for (QString& name : order_) {
             if (name.isEmpty()) continue;
-            index_.Put(name, kept.size());
+            index_.insert(FoldedKey{name}, kept.size());
             kept.push_back(std::move(name));
         }
         order_ = std::move(kept);
         gaps_ = 0;
     }
     std::vector<QString> order_;
-    KeyedTable<size_t> index_;
+    QHash<FoldedKey, size_t> index_;
     size_t gaps_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "core/errors.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "language/function_lookup.h"
 #include "language/functions.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
@@ -53,6 +55,10 @@ struct CompiledExpression {
         bool plainName = false;
         double number = 0;
         QString text;
+        // What the evaluation found for the operand last time: the variable entry of a
+        // plain name, the value plan of any other operand.
+        mutable VariableRef variable;
+        mutable ValuePlanRef plan;
     };
     std::vector<Step> steps;
     qsizetype stackNeed = 0;
@@ -594,15 +600,55 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
     return compiled;
 }
 
-double OperandValue(Runtime& rt, const CompiledExpression::Step& step) {
+double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
     if (step.plainName) {
-        const QString value = GetVariable(rt, step.text);
-        if (value != kNotFound) {
-            rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
-            return ToNumber(value);
+        if (const VariableEntry* entry = DirectVariable(rt, step.text, step.variable)) {
+            if (!ReadsAsMissing(*entry)) {
+                rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
+                return VariableNumber(*entry);
+            }
+        } else {
+            const QString value = GetVariable(rt, step.text);
+            if (value != kNotFound) {
+                rt.FunctionArg.clear();
+                return ToNumber(value);
+            }
         }
     }
-    return ToNumber(ValueOf(rt, step.text));
+    if (!step.plan) step.plan = PlanOfValue(rt, step.text);
+    // Held by a reference count: the evaluation may run statements that refill the cache.
+    const ValuePlanRef plan = step.plan;
+    return NumberOf(rt, *plan);
+}
+
+// The bottom value of the stack program (its result before it is written).
+double RunCompiledNumber(Runtime& rt, const CompiledExpression& compiled) {
+    QVarLengthArray<double, 32> stack;
+    stack.reserve(compiled.stackNeed);
+    for (const CompiledExpression::Step& step : compiled.steps) {
+        switch (step.kind) {
+            case CompiledExpression::Kind::Number:
+                stack.append(step.number);
+                break;
+            case CompiledExpression::Kind::Operand:
+                stack.append(OperandNumber(rt, step));
+                break;
+            case CompiledExpression::Kind::Negate:
+                stack.back() = -stack.back();
+                break;
+            case CompiledExpression::Kind::Operator: {
+                const double right = stack.back();
+                stack.removeLast();
+                stack.back() = Apply(step.op, stack.back(), right);
+                break;
+            }
+        }
+    }
+    return stack.isEmpty() ? 0.0 : stack.front();
+}
+
+QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
+    return FormatNumber(RunCompiledNumber(rt, compiled)).value_or(QString());
 }
 
 // ---- ValueOf steps ----------------------------------------------------------------------
@@ -750,6 +796,16 @@ bool ClosesBeforeEnd(const QString& text, qsizetype open) {
     return false;
 }
 
+// The same text in the same memory: an assignment of one to the other would change
+// nothing, and is skipped (a register copy costs two atomic reference counts).
+inline bool SameText(const QString& a, const QString& b) {
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+inline void PutBack(QString& target, const QString& saved) {
+    if (!SameText(target, saved)) target = saved;
+}
+
 // The argument registers of the statement being executed, put back on leaving.
 class SavedRegisters {
   public:
@@ -761,11 +817,11 @@ class SavedRegisters {
           argDe_(rt.ArgDe),
           markedSentence_(rt.MarkedSentence) {}
     ~SavedRegisters() {
-        rt_.CommandWord = commandWord_;
-        rt_.ArgWo = argWo_;
-        rt_.ArgHe = argHe_;
-        rt_.ArgDe = argDe_;
-        rt_.MarkedSentence = markedSentence_;
+        PutBack(rt_.CommandWord, commandWord_);
+        PutBack(rt_.ArgWo, argWo_);
+        PutBack(rt_.ArgHe, argHe_);
+        PutBack(rt_.ArgDe, argDe_);
+        PutBack(rt_.MarkedSentence, markedSentence_);
     }
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
@@ -783,17 +839,28 @@ bool HasParenthesis(const QString& text) {
     return text.contains(u'（') || text.contains(u'(');
 }
 
-// The text as a name, with an argument when it is written as a call: variable or
-// element, parameter, function or constant, property, user procedure, or itself.
-QString ResolveName(Runtime& rt, const QString& text) {
-    const QString full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
+// A text read as a name, with an argument when it is written as a call. Depends only
+// on the text.
+struct NameParts {
+    QString full;  // the text without one enclosing pair of each kind of parenthesis
+    QString name;
+    QString argument;
+    bool hasArgument = false;
+    // The name has no parenthesis of its own, so a procedure of that name receives its
+    // arguments and leaves its result in the variable named like it.
+    bool resultVariable = false;
+    QString wideName;  // the key of a parameter of that name
+};
+
+NameParts SplitName(const QString& text) {
+    NameParts parts;
+    parts.full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
+    const QString& full = parts.full;
 
     qsizetype open = full.indexOf(u'（');
     if (open < 0) open = full.indexOf(u'(');
     const bool endsClosed = full.endsWith(u'）') || full.endsWith(u')');
     QString name;
-    QString argument;
-    bool hasArgument = false;
     if (open < 0 || !endsClosed) {
         name = full;
     } else if (open == 0) {
@@ -802,36 +869,90 @@ QString ResolveName(Runtime& rt, const QString& text) {
         name = full;
     } else {
         name = full.left(open);
-        argument = full.mid(open + 1, full.size() - open - 2);
-        hasArgument = true;
+        parts.argument = full.mid(open + 1, full.size() - open - 2);
+        parts.hasArgument = true;
     }
-    name = Trimmed(name);
-    if (hasArgument)
-        rt.FunctionArg = argument;
+    parts.name = Trimmed(name);
+    parts.resultVariable = !HasParenthesis(parts.name);
+    if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
+    return parts;
+}
+
+// What a resolution of the same name found before: the variable entry, the function
+// look-up, the argument taken apart.
+struct NameMemo {
+    VariableRef variable;
+    FunctionLookup function;
+    std::optional<IndexList> indices;
+    std::optional<std::vector<ValuePlanRef>> listPieces;
+};
+
+Evaluated TextValue(QString text) {
+    Evaluated v;
+    v.text = std::move(text);
+    return v;
+}
+
+// EvaluateList with the pieces planned once.
+QString EvaluateListWith(Runtime& rt, const std::vector<ValuePlanRef>& pieces) {
+    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
+    QString joined;
+    bool first = true;
+    for (const ValuePlanRef& piece : pieces) {
+        if (!first) joined += u',';
+        first = false;
+        const Evaluated value = Evaluate(rt, *piece);
+        if (value.isNumber)
+            joined += QString::number(static_cast<qlonglong>(value.number));  // no separators
+        else
+            joined += EscapeSeparators(value.text);
+    }
+    return joined;
+}
+
+// The text as a name: variable or element, parameter, function or constant, property,
+// user procedure, or itself.
+Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo) {
+    const QString& name = parts.name;
+    if (parts.hasArgument)
+        rt.FunctionArg = parts.argument;
     else
         rt.FunctionArg.clear();
 
     if (!name.isEmpty()) {
-        const QString variable = GetVariable(rt, name);
-        if (variable != kNotFound)
-            return hasArgument ? ReadElement(rt, variable, argument) : variable;
-        const QString parameter = GetParameter(rt, name);
-        if (parameter != kNotFound) return parameter;
-        const QString function = CallFunction(rt, name);
-        if (function != kNotFound) return function;
+        Evaluated variable = GetVariableValue(rt, name, memo.variable);
+        if (variable.isNumber || variable.text != kNotFound) {
+            if (!parts.hasArgument) return variable;
+            // Planned once and never replaced: the reference stays good while the
+            // evaluation of the indices runs statements.
+            if (!memo.indices) memo.indices = PlanIndexList(rt, parts.argument);
+            return TextValue(ReadElement(rt, variable.Text(), *memo.indices));
+        }
+        if (const ParameterTable* parameters = rt.Parameters.get()) {
+            if (const QString* parameter = parameters->Find(parts.wideName)) {
+                if (*parameter != kNotFound) return TextValue(*parameter);
+            }
+        }
+        QString function = CallFunction(rt, name, memo.function);
+        if (function != kNotFound) return TextValue(std::move(function));
     }
     if (ObjectSystem* objects = Objects()) {
-        const QString property = objects->ReadProperty(rt, full);
-        if (property != kNotFound) return property;
+        QString property = objects->ReadProperty(rt, parts.full);
+        if (property != kNotFound) return TextValue(std::move(property));
     }
     if (!name.isEmpty()) {
         // A procedure called from an expression receives its arguments in the variable
         // named like it and leaves its result there.
-        const bool resultVariable = !HasParenthesis(name);
-        const bool passArgument = hasArgument && resultVariable;
+        const bool passArgument = parts.hasArgument && parts.resultVariable;
         if (passArgument) {
-            SetVariable(rt, name, EvaluateList(rt, argument));
-            rt.Response = argument;
+            if (!memo.listPieces) {
+                std::vector<ValuePlanRef> pieces;
+                for (const QString& piece : SplitArgumentPieces(parts.argument))
+                    pieces.push_back(PlanOfValue(rt, piece));
+                memo.listPieces = std::move(pieces);
+            }
+            SetVariable(rt, name, EvaluateListWith(rt, *memo.listPieces));
+            rt.Response = parts.argument;
         }
         bool ran = false;
         {
@@ -846,15 +967,20 @@ QString ResolveName(Runtime& rt, const QString& text) {
             ran = CallProcedure(rt, name);
         }
         if (ran) {
-            if (!resultVariable) return kNotFound;
-            const QString result = GetVariable(rt, name);
+            if (!parts.resultVariable) return TextValue(kNotFound);
+            Evaluated result = GetVariableValue(rt, name, memo.variable);
             RemoveVariable(rt, name);
             return result;
         }
         if (passArgument) RemoveVariable(rt, name);
     }
-    if (hasArgument) ReportError(rt, 6, kStyleInformation, name);
-    return full;
+    if (parts.hasArgument) ReportError(rt, 6, kStyleInformation, name);
+    return TextValue(parts.full);
+}
+
+QString ResolveName(Runtime& rt, const QString& text) {
+    NameMemo memo;
+    return ResolveName(rt, SplitName(text), memo).Text();
 }
 
 }  // namespace
@@ -868,6 +994,9 @@ struct ValuePlan {
     Kind kind = Kind::General;
     QString text;  // the trimmed text, or the literal's value
     std::shared_ptr<const CompiledExpression> compiled;
+    // A name (also the fallback of an arithmetic text whose result has no written form).
+    std::optional<NameParts> parts;
+    mutable NameMemo memo;
 };
 
 namespace {
@@ -887,18 +1016,8 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
         plan.compiled = CompiledFor(rt, trimmed);
     } else {
         plan.kind = ValuePlan::Kind::Name;
+        plan.parts = SplitName(trimmed);
     }
-    return plan;
-}
-
-// Held by a reference count: the evaluation may run statements that refill the cache.
-std::shared_ptr<const ValuePlan> PlanFor(Runtime& rt, const QString& text) {
-    auto& plans = rt.KeyedCaches.Values;
-    auto found = plans.constFind(text);
-    if (found != plans.constEnd()) return found.value();
-    auto plan = std::make_shared<const ValuePlan>(PlanValue(rt, Trimmed(text)));
-    if (plans.size() >= kMaxCachedExpressions) plans.clear();
-    plans.insert(text, plan);
     return plan;
 }
 
@@ -919,61 +1038,80 @@ QString EvaluateGeneral(Runtime& rt, const QString& trimmed) {
     return ResolveName(rt, current);
 }
 
-QString RunCompiled(Runtime& rt, const CompiledExpression& compiled);
-
 }  // namespace
 
-QString ValueOf(Runtime& rt, const QString& text) {
-    const std::shared_ptr<const ValuePlan> plan = PlanFor(rt, text);
-    if (plan->kind == ValuePlan::Kind::Itself || plan->kind == ValuePlan::Kind::Literal) return plan->text;
+ValuePlanRef PlanOfValue(Runtime& rt, const QString& text) {
+    auto& plans = rt.KeyedCaches.Values;
+    auto found = plans.constFind(text);
+    if (found != plans.constEnd()) return found.value();
+    auto plan = std::make_shared<const ValuePlan>(PlanValue(rt, Trimmed(text)));
+    if (plans.size() >= kMaxCachedExpressions) plans.clear();
+    plans.insert(text, plan);
+    return plan;
+}
+
+const ValuePlan& ValuePlanSlot::Get(Runtime& rt, const QString& text) {
+    if (generation_ != rt.KeyedCaches.Generation || !plan_) {
+        plan_ = PlanOfValue(rt, text);
+        generation_ = rt.KeyedCaches.Generation;
+    }
+    return *plan_;
+}
+
+QString Evaluated::Text() const {
+    return isNumber ? QString::number(static_cast<qlonglong>(number)) : text;
+}
+
+double Evaluated::Number() const {
+    return isNumber ? number : ToNumber(text);
+}
+
+Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
+        return TextValue(plan.text);
 
     EvaluationDepth depth(rt);
     if (depth.TooDeep()) {
-        ReportTooDeep(rt, plan->text);
-        return plan->text;
+        ReportTooDeep(rt, plan.text);
+        return TextValue(plan.text);
     }
-    switch (plan->kind) {
+    switch (plan.kind) {
         case ValuePlan::Kind::Arithmetic:
-            if (plan->compiled->valid) {
-                QString result = RunCompiled(rt, *plan->compiled);
-                if (!result.isEmpty()) return result;
+            if (plan.compiled->valid) {
+                const double result = RunCompiledNumber(rt, *plan.compiled);
+                if (IsExactWholeNumber(result)) {
+                    Evaluated v;
+                    v.isNumber = true;
+                    v.number = result == 0 ? 0.0 : result;
+                    return v;
+                }
+                if (std::optional<QString> written = FormatNumber(result))
+                    return TextValue(std::move(*written));
             }
-            return ResolveName(rt, plan->text);
+            // No value: the text is taken for a name (rarely, so it is split here).
+            return TextValue(ResolveName(rt, plan.text));
         case ValuePlan::Kind::Name:
-            return ResolveName(rt, plan->text);
+            return ResolveName(rt, *plan.parts, plan.memo);
         default:
-            return EvaluateGeneral(rt, plan->text);
+            return TextValue(EvaluateGeneral(rt, plan.text));
     }
 }
 
-namespace {
-
-QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
-    QVarLengthArray<double, 32> stack;
-    stack.reserve(compiled.stackNeed);
-    for (const CompiledExpression::Step& step : compiled.steps) {
-        switch (step.kind) {
-            case CompiledExpression::Kind::Number:
-                stack.append(step.number);
-                break;
-            case CompiledExpression::Kind::Operand:
-                stack.append(OperandValue(rt, step));
-                break;
-            case CompiledExpression::Kind::Negate:
-                stack.back() = -stack.back();
-                break;
-            case CompiledExpression::Kind::Operator: {
-                const double right = stack.back();
-                stack.removeLast();
-                stack.back() = Apply(step.op, stack.back(), right);
-                break;
-            }
-        }
-    }
-    return FormatNumber(stack.front()).value_or(QString());
+QString ValueOf(Runtime& rt, const ValuePlan& plan) {
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
+        return plan.text;
+    return Evaluate(rt, plan).Text();
 }
 
-}  // namespace
+double NumberOf(Runtime& rt, const ValuePlan& plan) {
+    return Evaluate(rt, plan).Number();
+}
+
+QString ValueOf(Runtime& rt, const QString& text) {
+    // Held by a reference count: the evaluation may run statements that refill the cache.
+    const ValuePlanRef plan = PlanOfValue(rt, text);
+    return ValueOf(rt, *plan);
+}
 
 QString Calculate(Runtime& rt, const QString& text) {
     const std::shared_ptr<const CompiledExpression> compiled = CompiledFor(rt, text);
@@ -1000,7 +1138,8 @@ bool HasOperator(const QString& text) {
 }
 
 double NumberOf(Runtime& rt, const QString& text) {
-    return ToNumber(ValueOf(rt, text));
+    const ValuePlanRef plan = PlanOfValue(rt, text);
+    return NumberOf(rt, *plan);
 }
 
 double ToNumber(const QString& text) {

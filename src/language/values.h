@@ -3,6 +3,8 @@
 // Calculate does the arithmetic.
 
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vorn {
@@ -27,5 +29,44 @@ std::optional<double> ParseNumberText(const QString& text);
 // The written form of a result: 15 significant digits, plain decimal notation, no
 // trailing zeros; nothing when the magnitude is beyond 2^96 - 1.
 std::optional<QString> FormatNumber(double value);
+
+// ---- Evaluation with a plan ---------------------------------------------------------
+//
+// What ValueOf works out from a text before it looks anything up, kept per text for
+// the run. Whoever evaluates the same text over and over (a statement in a loop, an
+// operand, an index) may keep the plan and skip finding it again.
+struct ValuePlan;
+using ValuePlanRef = std::shared_ptr<const ValuePlan>;
+ValuePlanRef PlanOfValue(Runtime& rt, const QString& text);
+
+// A value as the evaluation produced it: a text, or a whole number below 10^15 whose
+// text (its plain decimal digits) has not been written, because the reader may only
+// want the number.
+struct Evaluated {
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+
+    QString Text() const;
+    // The leading number of the value, as ToNumber would read the text.
+    double Number() const;
+};
+
+// Exactly ValueOf of the plan's text.
+Evaluated Evaluate(Runtime& rt, const ValuePlan& plan);
+QString ValueOf(Runtime& rt, const ValuePlan& plan);
+// ToNumber (ValueOf (text)).
+double NumberOf(Runtime& rt, const ValuePlan& plan);
+
+// The cached plan of a text as long as the run's caches hold it; found again after a
+// reset. For holders that outlive the run's caches (statement plans).
+class ValuePlanSlot {
+  public:
+    const ValuePlan& Get(Runtime& rt, const QString& text);
+
+  private:
+    ValuePlanRef plan_;
+    uint64_t generation_ = ~uint64_t(0);
+};
 
 }  // namespace vorn

@@ -89,14 +89,13 @@ struct Indices {
 // Evaluates the index list. An index below 0 reports message 37, one beyond the 32-bit
 // range message 31; both leave the access undone. A fraction goes to the nearest whole number
 // (halves to even); an index that is no number counts as its leading number, or 0.
-bool EvaluateIndices(Runtime& rt, const QString& list, Indices& out) {
-    const QStringList pieces = SplitArgumentPieces(list);
-    const int count = static_cast<int>(std::clamp<qsizetype>(pieces.size(), 1, 3));
+bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
+    const int count = list.count;
     int values[3] = {0, 0, 0};
     bool negative = false;
     bool tooLarge = false;
     for (int i = 0; i < count; ++i) {
-        const double whole = std::nearbyint(ToNumber(ValueOf(rt, pieces.value(i))));
+        const double whole = std::nearbyint(NumberOf(rt, *list.pieces[i]));
         if (whole < 0)
             negative = true;
         else if (!(whole <= kMaxIndex))
@@ -187,13 +186,19 @@ std::shared_ptr<ArrayShape> BuildShape(const QString& value) {
     return shape;
 }
 
+// Values shorter than this are not given a kept shape: reading one scans it, and a
+// write works on a shape of its own. That costs less than a shape each time a short
+// value changes (a procedure's argument list), and leaves the kept shapes to the long
+// values that need them.
+constexpr qsizetype kShortValue = 128;
+
 // The shape of the value, from the kept ones when the value is one of theirs.
 std::shared_ptr<ArrayShape> ShapeOf(Runtime& rt, const QString& value) {
+    if (value.size() < kShortValue) return BuildShape(value);
     auto& shapes = rt.KeyedCaches.ArrayShapes;
     for (size_t i = 0; i < shapes.size(); ++i) {
         const QString& known = shapes[i]->value;
-        if (known.size() == value.size() &&
-            (value.isEmpty() || known.constData() == value.constData())) {
+        if (known.size() == value.size() && known.constData() == value.constData()) {
             std::rotate(shapes.begin(), shapes.begin() + i, shapes.begin() + i + 1);
             return shapes.front();
         }
@@ -208,14 +213,50 @@ std::shared_ptr<ArrayShape> ShapeOf(Runtime& rt, const QString& value) {
 // has fewer parts.
 bool Narrow(const ArrayShape& shape, Level level, int index, qsizetype& start, qsizetype& end) {
     const std::vector<qsizetype>& positions = Positions(shape, level);
-    const auto first = std::lower_bound(positions.begin(), positions.end(), start);
-    const auto last = std::lower_bound(first, positions.end(), end);
+    // Every position lies within the text: the whole text needs no search.
+    const auto first = start == 0 ? positions.begin()
+                                  : std::lower_bound(positions.begin(), positions.end(), start);
+    const auto last =
+        end == shape.value.size() ? positions.end() : std::lower_bound(first, positions.end(), end);
     const qsizetype count = last - first;
     if (index > count + 1) return false;
     const qsizetype partStart = index == 1 ? start : first[index - 2] + SeparatorLength(level);
     const qsizetype partEnd = index <= count ? first[index - 1] : end;
     start = partStart;
     end = partEnd;
+    return true;
+}
+
+// A separator of the level at position i (a CR counts when the whole text has its LF).
+inline bool IsSeparatorAt(QStringView text, qsizetype i, Level level) {
+    const char16_t c = text[i].unicode();
+    switch (level) {
+        case Level::Page:
+            return c == u'\u000B';
+        case Level::Row:
+            return c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        case Level::Column:
+            break;
+    }
+    return c == u',' || c == u'、' || c == u'，';
+}
+
+// Narrow for a value without a shape: the same parts, found by scanning the range.
+bool NarrowByScan(QStringView text, Level level, int index, qsizetype& start, qsizetype& end) {
+    qsizetype partStart = start;
+    int passed = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        if (!IsSeparatorAt(text, i, level)) continue;
+        ++passed;
+        if (passed == index) {
+            start = partStart;
+            end = i;
+            return true;
+        }
+        if (passed == index - 1) partStart = i + SeparatorLength(level);
+    }
+    if (passed < index - 1) return false;
+    start = partStart;
     return true;
 }
 
@@ -292,30 +333,33 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
 
 // ---- Plain variables -------------------------------------------------------------------
 
-void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
-    // An entry of Variables is always listed in VariableNames (this module writes both),
-    // so replacing a value needs one look-up.
-    if (QString* slot = rt.Variables.Find(name)) {
-        *slot = value;
-        return;
-    }
-    rt.Variables.Put(name, value);
+// An entry of Variables is always listed in VariableNames (this module writes both), so
+// replacing a value needs one look-up.
+VariableEntry& NewVariable(Runtime& rt, const QString& name, const QString& value) {
+    VariableEntry& entry = rt.Variables.Put(name, value);
     rt.VariableNames.Add(name);
+    return entry;
 }
 
-// Assignment to Ａ（…）: one element, row or page of the variable.
-void SetElement(Runtime& rt, const QString& name, qsizetype open, const QString& value) {
-    qsizetype close = name.indexOf(u'）', open + 1);
-    if (close < 0) close = name.indexOf(u')', open + 1);
-    if (close < 0) {
-        ReportError(rt, 23, kStyleExclamation, name);
+void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
+    if (VariableEntry* entry = rt.Variables.FindEntry(name)) {
+        entry->Set(value);
         return;
     }
-    const QString base = Trimmed(name.left(open));
-    if (base.isEmpty()) return;  // no name, nothing that could be read back
+    NewVariable(rt, name, value);
+}
+
+// Assignment to Ａ（…）: one element, row or page of the variable. The value is the
+// caller's own copy: evaluating the indices may run statements.
+void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
+    if (!target.closing) {
+        ReportError(rt, 23, kStyleExclamation, target.name);
+        return;
+    }
+    if (target.base.isEmpty()) return;  // no name, nothing that could be read back
 
     Indices indices;
-    if (!EvaluateIndices(rt, name.mid(open + 1, close - open - 1), indices)) return;
+    if (!EvaluateIndices(rt, target.indices, indices)) return;
     if (std::max({indices.page, indices.row, indices.column}) > kMaxWriteIndex) {
         ReportError(rt, 31, kStyleExclamation);
         return;
@@ -324,46 +368,60 @@ void SetElement(Runtime& rt, const QString& name, qsizetype open, const QString&
     // takes the value as a list.
     const QString element = indices.allGiven ? EscapeSeparators(value) : value;
 
-    QString* stored = rt.Variables.Find(base);
-    if (stored && *stored != kNotFound) {
-        const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, *stored);
-        *stored = QString();  // the shape's copy is then the only one and changes in place
+    VariableEntry* entry = DirectVariable(rt, target.base, target.ref);
+    if (entry && !ReadsAsMissing(*entry)) {
+        QString& stored = entry->MutableValue();
+        const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, stored);
+        stored = QString();  // the shape's copy is then the only one and changes in place
         WriteElement(*shape, indices, element);
-        *stored = shape->value;
+        stored = shape->value;
         return;
     }
-    QString old = GetVariable(rt, base);
+    QString old = GetVariable(rt, target.base);
     if (old == kNotFound) old.clear();
     const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, old);
     old.clear();
     WriteElement(*shape, indices, element);
-    StoreVariable(rt, base, shape->value);
+    StoreVariable(rt, target.base, shape->value);
+}
+
+qsizetype IndexListOpening(const QString& name) {
+    const qsizetype open = name.indexOf(u'（');
+    return open >= 0 ? open : name.indexOf(u'(');
 }
 
 }  // namespace
 
 QString GetVariable(Runtime& rt, const QString& name) {
     if (name.isEmpty()) return kNotFound;
-    if (const QString* value = rt.Variables.Find(name)) return *value;
+    if (const QString* value = std::as_const(rt.Variables).Find(name)) return *value;
     if (!HasNarrowForm(name)) return kNotFound;
     const QString wide = ToFullWidth(name);
     if (wide == name) return kNotFound;
-    const QString* value = rt.Variables.Find(wide);
+    const QString* value = std::as_const(rt.Variables).Find(wide);
     return value ? *value : kNotFound;
 }
 
+Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref) {
+    if (!name.isEmpty()) {
+        if (const VariableEntry* entry = DirectVariable(rt, name, ref))
+            return VariableValue(*entry);
+    }
+    Evaluated missing;
+    missing.text = name.isEmpty() ? kNotFound : GetVariable(rt, name);
+    return missing;
+}
+
 void SetVariable(Runtime& rt, const QString& name, const QString& value) {
-    qsizetype open = name.indexOf(u'（');
-    if (open < 0) open = name.indexOf(u'(');
-    if (open < 0) {
+    if (IndexListOpening(name) < 0) {
         StoreVariable(rt, name, value);
         return;
     }
     // Evaluating the indices can run statements, which overwrite the registers the
     // caller may have passed (CommandWord): keep copies, at the cost of a reference.
-    const QString target = name;
+    AssignTarget target = PlanAssignTarget(rt, name);
     const QString content = value;
-    SetElement(rt, target, open, content);
+    SetElement(rt, target, content);
 }
 
 void RemoveVariable(Runtime& rt, const QString& name) {
@@ -378,21 +436,83 @@ void RemoveVariable(Runtime& rt, const QString& name) {
     if (rt.Variables.Remove(wide)) rt.VariableNames.Remove(wide);
 }
 
+IndexList PlanIndexList(Runtime& rt, const QString& list) {
+    const QStringList pieces = SplitArgumentPieces(list);
+    IndexList planned;
+    planned.count = static_cast<int>(std::clamp<qsizetype>(pieces.size(), 1, 3));
+    for (int i = 0; i < planned.count; ++i)
+        planned.pieces[i] = PlanOfValue(rt, pieces.value(i));
+    return planned;
+}
+
 QString ReadElement(Runtime& rt, const QString& valueText, const QString& indexList) {
+    return ReadElement(rt, valueText, PlanIndexList(rt, indexList));
+}
+
+QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list) {
     const QString value = valueText;  // the evaluation below may overwrite a register
     Indices indices;
-    if (!EvaluateIndices(rt, QString(indexList), indices)) return {};
+    if (!EvaluateIndices(rt, list, indices)) return {};
     if (indices.page == 0 && indices.row == 0 && indices.column == 0) return CommaForm(value);
 
     // The evaluation above may have run script code; the shape is taken afterwards.
-    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
     qsizetype start = 0;
     qsizetype end = value.size();
+    if (value.size() < kShortValue) {
+        if (indices.page >= 1 && !NarrowByScan(value, Level::Page, indices.page, start, end))
+            return {};
+        if (indices.row >= 1 && !NarrowByScan(value, Level::Row, indices.row, start, end))
+            return {};
+        if (indices.column == 0) return CommaForm(value.mid(start, end - start));
+        if (!NarrowByScan(value, Level::Column, indices.column, start, end)) return {};
+        return UnescapeSeparators(value.mid(start, end - start));
+    }
+    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
     if (indices.page >= 1 && !Narrow(*shape, Level::Page, indices.page, start, end)) return {};
     if (indices.row >= 1 && !Narrow(*shape, Level::Row, indices.row, start, end)) return {};
     if (indices.column == 0) return CommaForm(value.mid(start, end - start));
     if (!Narrow(*shape, Level::Column, indices.column, start, end)) return {};
     return UnescapeSeparators(value.mid(start, end - start));
+}
+
+AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
+    AssignTarget target;
+    target.name = name;
+    const qsizetype open = IndexListOpening(name);
+    if (open < 0) return target;
+    target.element = true;
+    qsizetype close = name.indexOf(u'）', open + 1);
+    if (close < 0) close = name.indexOf(u')', open + 1);
+    if (close < 0) return target;
+    target.closing = true;
+    target.base = Trimmed(name.left(open));
+    if (!target.base.isEmpty())
+        target.indices = PlanIndexList(rt, name.mid(open + 1, close - open - 1));
+    return target;
+}
+
+void Assign(Runtime& rt, AssignTarget& target, const Evaluated& value) {
+    if (target.element) {
+        SetElement(rt, target, value.Text());
+        return;
+    }
+    VariableEntry* entry = DirectVariable(rt, target.name, target.ref);
+    if (!entry) entry = &NewVariable(rt, target.name, QString());
+    if (value.isNumber)
+        entry->SetWholeNumber(value.number);
+    else
+        entry->Set(value.text);
+}
+
+void AssignNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise) {
+    Evaluated value;
+    if (IsExactWholeNumber(number)) {
+        value.isNumber = true;
+        value.number = number;
+    } else {
+        value.text = FormatNumber(number).value_or(otherwise);
+    }
+    Assign(rt, target, value);
 }
 
 }  // namespace vorn

@@ -4,9 +4,10 @@
 
 #include <QString>
 
-namespace vorn {
+#include "core/runtime.h"
+#include "language/values.h"
 
-struct Runtime;
+namespace vorn {
 
 inline const QString kPageSeparator = QStringLiteral("\u000B");
 inline const QString kRowSeparator = QStringLiteral("\r\n");
@@ -19,5 +20,73 @@ void SetVariable(Runtime& rt, const QString& name, const QString& value);
 void RemoveVariable(Runtime& rt, const QString& name);
 // The element that an unevaluated index list ("2，3") selects from a value.
 QString ReadElement(Runtime& rt, const QString& value, const QString& indexList);
+
+// ---- Remembered look-ups ----------------------------------------------------------
+//
+// A variable entry stays at its address until it is removed, so whoever reads the same
+// name over and over keeps a reference and checks that the entry is still alive
+// instead of looking the name up again.
+using VariableEntry = KeyedTable<QString>::Entry;
+using VariableRef = KeyedTable<QString>::EntryRef;
+
+// The entry stored under the name as written (the first look-up of GetVariable, the
+// only one of an assignment), or null. Only a found entry is remembered: a name that is
+// missing may be added under a spelling that the full-width retry would find first.
+inline VariableEntry* DirectVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    if (ref && ref->live) return ref.get();
+    ref = rt.Variables.FindEntryRef(name);
+    return ref.get();
+}
+// True when the entry's text is "{no}": the variable then reads as not existing.
+inline bool ReadsAsMissing(const VariableEntry& entry) {
+    return entry.state != TextEntryNumber::State::NumberOnly && entry.value == kNotFound;
+}
+// ToNumber of the entry's text, remembered beside it.
+inline double VariableNumber(const VariableEntry& entry) {
+    if (entry.state == TextEntryNumber::State::TextOnly) {
+        entry.number = ToNumber(entry.value);
+        entry.state = TextEntryNumber::State::Both;
+    }
+    return entry.number;
+}
+// The entry's value as an evaluation result (a whole number stays a number).
+inline Evaluated VariableValue(const VariableEntry& entry) {
+    Evaluated v;
+    if (entry.state == TextEntryNumber::State::NumberOnly) {
+        v.isNumber = true;
+        v.number = entry.number;
+    } else {
+        v.text = entry.value;
+    }
+    return v;
+}
+// GetVariable as an evaluation result.
+Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref);
+
+// An index list taken apart once: up to three pieces, each with its value plan.
+struct IndexList {
+    int count = 1;
+    ValuePlanRef pieces[3];
+};
+IndexList PlanIndexList(Runtime& rt, const QString& list);
+// ReadElement with a planned index list.
+QString ReadElement(Runtime& rt, const QString& value, const IndexList& indices);
+
+// The target of an assignment as SetVariable reads it, taken apart once.
+struct AssignTarget {
+    QString name;  // as written
+    bool element = false;
+    // Ａ（…）: the text before the parenthesis, trimmed, and the planned index list.
+    bool closing = false;  // the index list has its closing parenthesis
+    QString base;
+    IndexList indices;
+    VariableRef ref;  // the entry of `name`, or of `base` for an element
+};
+AssignTarget PlanAssignTarget(Runtime& rt, const QString& name);
+// SetVariable (target, value).
+void Assign(Runtime& rt, AssignTarget& target, const Evaluated& value);
+// Stores a number as SetVariable (name, the number's text) would, where the text is
+// FormatNumber's, or `otherwise` when the number has no written form.
+void AssignNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise);
 
 }  // namespace vorn
