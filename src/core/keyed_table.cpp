@@ -12,7 +12,17 @@ size_t qHash(const FoldedKey& key, size_t seed) noexcept {
             c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
             ++i;
         }
-        const char32_t folded = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
+        // The folding of QChar::toCaseFolded, without its table where the answer is
+        // known: ASCII, the CJK and kana blocks (no case), full-width capitals.
+        char32_t folded;
+        if (c < 0x80)
+            folded = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        else if (c >= 0x3000 && c <= 0x9FFF)
+            folded = c;
+        else if (c >= 0xFF21 && c <= 0xFF3A)
+            folded = c + 0x20;
+        else
+            folded = QChar::toCaseFolded(c);
         h = (h ^ folded) * 1099511628211ull;
     }
     return h;

@@ -22,8 +22,10 @@ namespace vorn {
 struct FoldedKey {
     QString name;
     bool operator==(const FoldedKey& other) const {
-        return name.size() == other.name.size() &&
-               name.compare(other.name, Qt::CaseInsensitive) == 0;
+        if (name.size() != other.name.size()) return false;
+        // The same spelling is the common case and needs no folding.
+        if (QStringView(name) == QStringView(other.name)) return true;
+        return name.compare(other.name, Qt::CaseInsensitive) == 0;
     }
 };
 size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
@@ -63,11 +65,14 @@ class KeyedTable {
     // An entry lives at one address from its insertion until it is removed (or the
     // table cleared), and is then marked dead. Whoever keeps a reference to an entry
     // therefore knows, by looking at `live`, whether it still is the table's entry for
-    // its name, without a look-up.
+    // its name, without a look-up. A removed entry stays in the table, dead, while it is
+    // `listed`: storing the name again brings the same entry back to life, and a
+    // reference to a listed dead entry knows without a look-up that the name is missing.
     struct Entry : std::conditional_t<std::is_same_v<V, QString>, TextEntryNumber, NoExtra> {
-        QString name;  // the first spelling
+        QString name;  // the first spelling since the entry last came to life
         mutable V value;
         bool live = true;
+        bool listed = true;  // the table's entry for its key, alive or dead
 
         // The value, its text written first when only the number was kept.
         const V& Value() const {
@@ -136,64 +141,109 @@ class KeyedTable {
     }
     Entry* FindEntry(const QString& key) const {
         auto it = items_.constFind(FoldedKey{key});
-        return it == items_.constEnd() ? nullptr : it.value().get();
+        return it == items_.constEnd() || !it.value()->live ? nullptr : it.value().get();
     }
-    EntryRef FindEntryRef(const QString& key) const {
-        auto it = items_.constFind(FoldedKey{key});
-        return it == items_.constEnd() ? EntryRef() : it.value();
+    // The table's entry for the key, alive or dead; a missing key is given a dead entry,
+    // so that a reference to it answers "missing" from then on without a look-up.
+    EntryRef Probe(const QString& key) {
+        if (dead_ > 64 && dead_ > Size()) Purge();
+        EntryRef& slot = items_[FoldedKey{key}];
+        if (!slot) {
+            slot = std::make_shared<Entry>();
+            slot->name = key;
+            slot->live = false;
+            ++dead_;
+        }
+        return slot;
     }
     V Get(const QString& key, const V& empty = V()) const {
         const V* v = Find(key);
         return v ? *v : empty;
     }
-    bool Contains(const QString& key) const { return items_.contains(FoldedKey{key}); }
+    bool Contains(const QString& key) const { return FindEntry(key) != nullptr; }
     // PutKeyed: storing a key replaces an existing entry but keeps its first spelling.
     Entry& Put(const QString& key, V value) {
+        Entry& entry = Add(key);
+        if (!(entry.Value() == value)) stamp_ = NextTableStamp();
+        entry.Set(std::move(value));
+        return entry;
+    }
+    // The live entry of the key, brought to life (with the value it had) when the key
+    // is missing.
+    Entry& Add(const QString& key) {
         EntryRef& slot = items_[FoldedKey{key}];
         if (!slot) {
             slot = std::make_shared<Entry>();
             slot->name = key;
             stamp_ = NextTableStamp();
-        } else if (!(slot->Value() == value)) {
-            stamp_ = NextTableStamp();
+        } else if (!slot->live) {
+            Revive(*slot, key);
         }
-        slot->Set(std::move(value));
         return *slot;
     }
-    bool Remove(const QString& key) {
-        auto it = items_.find(FoldedKey{key});
-        if (it == items_.end()) return false;
-        it.value()->live = false;
-        items_.erase(it);
+    // Brings a listed dead entry of this table back to life under the spelling.
+    void Revive(Entry& entry, const QString& key) {
+        entry.live = true;
+        entry.name = key;
+        --dead_;
         stamp_ = NextTableStamp();
+    }
+    bool Remove(const QString& key) {
+        Entry* entry = FindEntry(key);
+        if (!entry) return false;
+        RemoveEntry(*entry);
         return true;
     }
+    // Removes a live entry of this table.
+    void RemoveEntry(Entry& entry) {
+        entry.live = false;
+        ++dead_;
+        stamp_ = NextTableStamp();
+        // Dead entries are dropped once they are many: names that come and go stay cheap,
+        // names that only go do not pile up.
+        if (dead_ > 64 && dead_ > Size()) Purge();
+    }
     void Clear() {
-        for (auto it = items_.begin(); it != items_.end(); ++it)
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
             it.value()->live = false;
+            it.value()->listed = false;
+        }
         items_.clear();
+        dead_ = 0;
         stamp_ = NextTableStamp();
     }
-    qsizetype Size() const { return items_.size(); }
-    // Changes with every Put that changes the table, every Remove and every Clear (not
+    qsizetype Size() const { return items_.size() - dead_; }
+    // Changes with every Put that changes the table, every removal and every Clear (not
     // with writes through the pointers Find gives).
     uint64_t Stamp() const { return stamp_; }
 
     template <class F>
     void ForEach(F&& f) const {
         for (auto it = items_.constBegin(); it != items_.constEnd(); ++it)
-            f(it.value()->name, it.value()->Value());
+            if (it.value()->live) f(it.value()->name, it.value()->Value());
     }
 
   private:
     void CopyFrom(const KeyedTable& other) {
         for (auto it = other.items_.constBegin(); it != other.items_.constEnd(); ++it) {
+            if (!it.value()->live) continue;
             auto copy = std::make_shared<Entry>(*it.value());
-            copy->live = true;
             items_.insert(it.key(), std::move(copy));
         }
     }
+    void Purge() {
+        for (auto it = items_.begin(); it != items_.end();) {
+            if (it.value()->live) {
+                ++it;
+            } else {
+                it.value()->listed = false;
+                it = items_.erase(it);
+            }
+        }
+        dead_ = 0;
+    }
     QHash<FoldedKey, EntryRef> items_;
+    qsizetype dead_ = 0;
     uint64_t stamp_ = NextTableStamp();
 };
 
@@ -203,9 +253,10 @@ class KeyedTable {
 class OrderedNames {
   public:
     void Add(const QString& name) {
-        auto it = index_.find(FoldedKey{name});
-        if (it != index_.end()) return;
-        index_.insert(FoldedKey{name}, order_.size());
+        const qsizetype before = index_.size();
+        size_t& at = index_[FoldedKey{name}];
+        if (index_.size() == before) return;  // listed already
+        at = order_.size();
         order_.push_back(name);
     }
     void Remove(const QString& name) {

@@ -35,6 +35,7 @@
 #include "core/runtime.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
+#include "language/procedure_lookup.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/variables.h"
@@ -314,6 +315,14 @@ inline int Precedence(char16_t op) {
 
 // The nearest 32-bit whole number, halves to the even neighbour; false outside.
 bool ToInt32Even(double value, int64_t& out) {
+    // A whole number in range is its own nearest (the common case needs no rounding).
+    if (value >= -2147483648.0 && value <= 2147483647.0) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) {
+            out = whole;
+            return true;
+        }
+    }
     if (!std::isfinite(value)) return false;
     const double whole = std::nearbyint(value);
     if (whole < -2147483648.0 || whole > 2147483647.0) return false;
@@ -615,36 +624,44 @@ double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
             }
         }
     }
+    // Found once and never replaced, so it stays alive while the evaluation runs.
     if (!step.plan) step.plan = PlanOfValue(rt, step.text);
-    // Held by a reference count: the evaluation may run statements that refill the cache.
-    const ValuePlanRef plan = step.plan;
-    return NumberOf(rt, *plan);
+    return NumberOf(rt, *step.plan);
+}
+
+inline double RunSteps(Runtime& rt, const CompiledExpression& compiled, double* stack) {
+    double* top = stack;  // one past the last value
+    for (const CompiledExpression::Step& step : compiled.steps) {
+        switch (step.kind) {
+            case CompiledExpression::Kind::Number:
+                *top++ = step.number;
+                break;
+            case CompiledExpression::Kind::Operand:
+                *top++ = OperandNumber(rt, step);
+                break;
+            case CompiledExpression::Kind::Negate:
+                top[-1] = -top[-1];
+                break;
+            case CompiledExpression::Kind::Operator:
+                --top;
+                top[-1] = Apply(step.op, top[-1], *top);
+                break;
+        }
+    }
+    return top > stack ? stack[0] : 0.0;
+}
+
+[[gnu::noinline]] double RunLongCompiled(Runtime& rt, const CompiledExpression& compiled) {
+    std::vector<double> stack(static_cast<size_t>(compiled.stackNeed));
+    return RunSteps(rt, compiled, stack.data());
 }
 
 // The bottom value of the stack program (its result before it is written).
 double RunCompiledNumber(Runtime& rt, const CompiledExpression& compiled) {
-    QVarLengthArray<double, 32> stack;
-    stack.reserve(compiled.stackNeed);
-    for (const CompiledExpression::Step& step : compiled.steps) {
-        switch (step.kind) {
-            case CompiledExpression::Kind::Number:
-                stack.append(step.number);
-                break;
-            case CompiledExpression::Kind::Operand:
-                stack.append(OperandNumber(rt, step));
-                break;
-            case CompiledExpression::Kind::Negate:
-                stack.back() = -stack.back();
-                break;
-            case CompiledExpression::Kind::Operator: {
-                const double right = stack.back();
-                stack.removeLast();
-                stack.back() = Apply(step.op, stack.back(), right);
-                break;
-            }
-        }
-    }
-    return stack.isEmpty() ? 0.0 : stack.front();
+    constexpr qsizetype kSmallStack = 16;
+    if (compiled.stackNeed > kSmallStack) return RunLongCompiled(rt, compiled);
+    double stack[kSmallStack];
+    return RunSteps(rt, compiled, stack);
 }
 
 QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
@@ -883,6 +900,7 @@ NameParts SplitName(const QString& text) {
 struct NameMemo {
     VariableRef variable;
     FunctionLookup function;
+    ProcedureLookup procedure;
     std::optional<IndexList> indices;
     std::optional<std::vector<ValuePlanRef>> listPieces;
 };
@@ -893,26 +911,37 @@ Evaluated TextValue(QString text) {
     return v;
 }
 
+// The plain decimal digits of a whole number below 10^15, added to the text.
+void AppendWholeNumber(QString& text, double number) {
+    char digits[24];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number));
+    if (error == std::errc()) text.append(QLatin1StringView(digits, end - digits));
+}
+
 // EvaluateList with the pieces planned once.
 QString EvaluateListWith(Runtime& rt, const std::vector<ValuePlanRef>& pieces) {
     if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
     QString joined;
+    joined.reserve(static_cast<qsizetype>(pieces.size()) * 8);
     bool first = true;
     for (const ValuePlanRef& piece : pieces) {
-        if (!first) joined += u',';
+        if (!first) joined.append(u',');
         first = false;
         const Evaluated value = Evaluate(rt, *piece);
         if (value.isNumber)
-            joined += QString::number(static_cast<qlonglong>(value.number));  // no separators
+            AppendWholeNumber(joined, value.number);  // digits hold no separator
         else
-            joined += EscapeSeparators(value.text);
+            joined.append(EscapeSeparators(value.text));
     }
     return joined;
 }
 
 // The text as a name: variable or element, parameter, function or constant, property,
 // user procedure, or itself.
-Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo) {
+// With `forNumber` the caller only wants the leading number of the value, which an
+// element gives without making its text.
+Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool forNumber = false) {
     const QString& name = parts.name;
     if (parts.hasArgument)
         rt.FunctionArg = parts.argument;
@@ -926,6 +955,12 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo) {
             // Planned once and never replaced: the reference stays good while the
             // evaluation of the indices runs statements.
             if (!memo.indices) memo.indices = PlanIndexList(rt, parts.argument);
+            if (forNumber) {
+                Evaluated element;
+                element.numberOnly = true;
+                element.number = ReadElementNumber(rt, variable.Text(), *memo.indices);
+                return element;
+            }
             return TextValue(ReadElement(rt, variable.Text(), *memo.indices));
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
@@ -951,7 +986,8 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo) {
                     pieces.push_back(PlanOfValue(rt, piece));
                 memo.listPieces = std::move(pieces);
             }
-            SetVariable(rt, name, EvaluateListWith(rt, *memo.listPieces));
+            // The name has no parenthesis: SetVariable stores it as it is.
+            StoreVariable(rt, name, memo.variable, EvaluateListWith(rt, *memo.listPieces));
             rt.Response = parts.argument;
         }
         bool ran = false;
@@ -964,15 +1000,15 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo) {
             // around the expression gets its registers back afterwards.
             const SavedRegisters saved(rt);
             rt.CommandWord.clear();
-            ran = CallProcedure(rt, name);
+            ran = CallProcedure(rt, name, memo.procedure);
         }
         if (ran) {
             if (!parts.resultVariable) return TextValue(kNotFound);
             Evaluated result = GetVariableValue(rt, name, memo.variable);
-            RemoveVariable(rt, name);
+            RemoveVariable(rt, name, memo.variable);
             return result;
         }
-        if (passArgument) RemoveVariable(rt, name);
+        if (passArgument) RemoveVariable(rt, name, memo.variable);
     }
     if (parts.hasArgument) ReportError(rt, 6, kStyleInformation, name);
     return TextValue(parts.full);
@@ -992,7 +1028,8 @@ QString ResolveName(Runtime& rt, const QString& text) {
 struct ValuePlan {
     enum class Kind : uint8_t { Itself, Literal, Arithmetic, Name, General };
     Kind kind = Kind::General;
-    QString text;  // the trimmed text, or the literal's value
+    QString text;            // the trimmed text, or the literal's value
+    ConstantValue constant;  // a text that is its own value (Itself, Literal)
     std::shared_ptr<const CompiledExpression> compiled;
     // A name (also the fallback of an arithmetic text whose result has no written form).
     std::optional<NameParts> parts;
@@ -1017,6 +1054,11 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
     } else {
         plan.kind = ValuePlan::Kind::Name;
         plan.parts = SplitName(trimmed);
+    }
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
+        plan.constant.text = plan.text;
+        plan.constant.number = ToNumber(plan.text);
+        plan.constant.numberOrEmpty = plan.text.isEmpty() || IsNumberText(plan.text);
     }
     return plan;
 }
@@ -1050,20 +1092,12 @@ ValuePlanRef PlanOfValue(Runtime& rt, const QString& text) {
     return plan;
 }
 
-const ValuePlan& ValuePlanSlot::Get(Runtime& rt, const QString& text) {
-    if (generation_ != rt.KeyedCaches.Generation || !plan_) {
-        plan_ = PlanOfValue(rt, text);
-        generation_ = rt.KeyedCaches.Generation;
-    }
-    return *plan_;
-}
-
 QString Evaluated::Text() const {
     return isNumber ? QString::number(static_cast<qlonglong>(number)) : text;
 }
 
 double Evaluated::Number() const {
-    return isNumber ? number : ToNumber(text);
+    return isNumber || numberOnly ? number : ToNumber(text);
 }
 
 Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
@@ -1103,8 +1137,28 @@ QString ValueOf(Runtime& rt, const ValuePlan& plan) {
     return Evaluate(rt, plan).Text();
 }
 
+const ConstantValue* ConstantOf(const ValuePlan& plan) {
+    return plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal
+               ? &plan.constant
+               : nullptr;
+}
+
 double NumberOf(Runtime& rt, const ValuePlan& plan) {
-    return Evaluate(rt, plan).Number();
+    switch (plan.kind) {
+        case ValuePlan::Kind::Itself:
+        case ValuePlan::Kind::Literal:
+            return plan.constant.number;
+        case ValuePlan::Kind::Name: {
+            EvaluationDepth depth(rt);
+            if (depth.TooDeep()) {
+                ReportTooDeep(rt, plan.text);
+                return ToNumber(plan.text);
+            }
+            return ResolveName(rt, *plan.parts, plan.memo, true).Number();
+        }
+        default:
+            return Evaluate(rt, plan).Number();
+    }
 }
 
 QString ValueOf(Runtime& rt, const QString& text) {
@@ -1143,7 +1197,10 @@ double NumberOf(Runtime& rt, const QString& text) {
 }
 
 double ToNumber(const QString& text) {
-    const QStringView view(text);
+    return ToNumber(QStringView(text));
+}
+
+double ToNumber(QStringView view) {
     qsizetype start = 0;
     while (start < view.size() &&
            (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))

@@ -21,6 +21,7 @@ bool HasOperator(const QString& text);
 double NumberOf(Runtime& rt, const QString& text);
 // The leading number of the text itself, without evaluation.
 double ToNumber(const QString& text);
+double ToNumber(QStringView text);
 // A whole number text: optional sign, digits, one point, optional exponent; full-width
 // digits and signs count like half-width ones. Spaces around it are allowed.
 bool IsNumberText(const QString& text);
@@ -44,6 +45,9 @@ ValuePlanRef PlanOfValue(Runtime& rt, const QString& text);
 // want the number.
 struct Evaluated {
     bool isNumber = false;
+    // Only from an evaluation that was asked for a number (NumberOf): `number` is the
+    // leading number of the value, whose text was never made.
+    bool numberOnly = false;
     double number = 0;
     QString text;
 
@@ -52,21 +56,19 @@ struct Evaluated {
     double Number() const;
 };
 
+// The value of a text that is its own value (a number, a quoted literal), worked out
+// with the plan; null for any other text.
+struct ConstantValue {
+    QString text;
+    double number = 0;           // ToNumber (text)
+    bool numberOrEmpty = false;  // a number text, or the empty text
+};
+const ConstantValue* ConstantOf(const ValuePlan& plan);
+
 // Exactly ValueOf of the plan's text.
 Evaluated Evaluate(Runtime& rt, const ValuePlan& plan);
 QString ValueOf(Runtime& rt, const ValuePlan& plan);
 // ToNumber (ValueOf (text)).
 double NumberOf(Runtime& rt, const ValuePlan& plan);
-
-// The cached plan of a text as long as the run's caches hold it; found again after a
-// reset. For holders that outlive the run's caches (statement plans).
-class ValuePlanSlot {
-  public:
-    const ValuePlan& Get(Runtime& rt, const QString& text);
-
-  private:
-    ValuePlanRef plan_;
-    uint64_t generation_ = ~uint64_t(0);
-};
 
 }  // namespace vorn

@@ -335,18 +335,21 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
 
 // An entry of Variables is always listed in VariableNames (this module writes both), so
 // replacing a value needs one look-up.
-VariableEntry& NewVariable(Runtime& rt, const QString& name, const QString& value) {
-    VariableEntry& entry = rt.Variables.Put(name, value);
+VariableEntry& NewVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    VariableEntry* entry = ref.get();
+    if (entry && entry->listed && !entry->live)
+        rt.Variables.Revive(*entry, name);  // the table's dead entry for the name
+    else
+        entry = &rt.Variables.Add(name);
     rt.VariableNames.Add(name);
-    return entry;
+    return *entry;
 }
 
 void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
-    if (VariableEntry* entry = rt.Variables.FindEntry(name)) {
-        entry->Set(value);
-        return;
-    }
-    NewVariable(rt, name, value);
+    const qsizetype before = rt.Variables.Size();
+    VariableEntry& entry = rt.Variables.Add(name);
+    if (rt.Variables.Size() != before) rt.VariableNames.Add(name);
+    entry.Set(value);
 }
 
 // Assignment to Ａ（…）: one element, row or page of the variable. The value is the
@@ -424,6 +427,21 @@ void SetVariable(Runtime& rt, const QString& name, const QString& value) {
     SetElement(rt, target, content);
 }
 
+void StoreVariable(Runtime& rt, const QString& name, VariableRef& ref, const QString& value) {
+    VariableEntry* entry = DirectVariable(rt, name, ref);
+    if (!entry) entry = &NewVariable(rt, name, ref);
+    entry->Set(value);
+}
+
+void RemoveVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    if (VariableEntry* entry = DirectVariable(rt, name, ref)) {
+        rt.Variables.RemoveEntry(*entry);
+        rt.VariableNames.Remove(name);
+        return;
+    }
+    RemoveVariable(rt, name);
+}
+
 void RemoveVariable(Runtime& rt, const QString& name) {
     // The entry that GetVariable reads: the name as written, else its full-width form.
     // (Removing only the full-width form would leave a half-width procedure's result
@@ -449,30 +467,58 @@ QString ReadElement(Runtime& rt, const QString& valueText, const QString& indexL
     return ReadElement(rt, valueText, PlanIndexList(rt, indexList));
 }
 
+namespace {
+
+// The range of the value that the indices select, as ReadElement reads it. False when
+// it selects nothing (the result is then the empty text); `whole` when the column
+// index is 0, so the range is read as a list rather than as one element.
+bool SelectElement(Runtime& rt, const QString& value, const Indices& indices, qsizetype& start,
+                   qsizetype& end, bool& whole) {
+    start = 0;
+    end = value.size();
+    whole = indices.column == 0;
+    if (indices.page == 0 && indices.row == 0 && indices.column == 0) return true;
+    if (value.size() < kShortValue) {
+        if (indices.page >= 1 && !NarrowByScan(value, Level::Page, indices.page, start, end))
+            return false;
+        if (indices.row >= 1 && !NarrowByScan(value, Level::Row, indices.row, start, end))
+            return false;
+        return whole || NarrowByScan(value, Level::Column, indices.column, start, end);
+    }
+    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
+    if (indices.page >= 1 && !Narrow(*shape, Level::Page, indices.page, start, end)) return false;
+    if (indices.row >= 1 && !Narrow(*shape, Level::Row, indices.row, start, end)) return false;
+    return whole || Narrow(*shape, Level::Column, indices.column, start, end);
+}
+
+}  // namespace
+
 QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list) {
     const QString value = valueText;  // the evaluation below may overwrite a register
     Indices indices;
     if (!EvaluateIndices(rt, list, indices)) return {};
-    if (indices.page == 0 && indices.row == 0 && indices.column == 0) return CommaForm(value);
-
-    // The evaluation above may have run script code; the shape is taken afterwards.
+    // The evaluation above may have run script code; the range is found afterwards.
     qsizetype start = 0;
-    qsizetype end = value.size();
-    if (value.size() < kShortValue) {
-        if (indices.page >= 1 && !NarrowByScan(value, Level::Page, indices.page, start, end))
-            return {};
-        if (indices.row >= 1 && !NarrowByScan(value, Level::Row, indices.row, start, end))
-            return {};
-        if (indices.column == 0) return CommaForm(value.mid(start, end - start));
-        if (!NarrowByScan(value, Level::Column, indices.column, start, end)) return {};
-        return UnescapeSeparators(value.mid(start, end - start));
-    }
-    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
-    if (indices.page >= 1 && !Narrow(*shape, Level::Page, indices.page, start, end)) return {};
-    if (indices.row >= 1 && !Narrow(*shape, Level::Row, indices.row, start, end)) return {};
-    if (indices.column == 0) return CommaForm(value.mid(start, end - start));
-    if (!Narrow(*shape, Level::Column, indices.column, start, end)) return {};
+    qsizetype end = 0;
+    bool whole = false;
+    if (!SelectElement(rt, value, indices, start, end, whole)) return {};
+    if (whole)
+        return CommaForm(start == 0 && end == value.size() ? value : value.mid(start, end - start));
     return UnescapeSeparators(value.mid(start, end - start));
+}
+
+double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList& list) {
+    const QString value = valueText;  // the evaluation below may overwrite a register
+    Indices indices;
+    if (!EvaluateIndices(rt, list, indices)) return 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool whole = false;
+    if (!SelectElement(rt, value, indices, start, end, whole)) return 0;
+    // The comma form and the unescaping only replace characters that end a number by
+    // others that end it too ("、" by ",", "{**}" by ","): the leading number of the
+    // range is that of the element's text.
+    return ToNumber(QStringView(value).sliced(start, end - start));
 }
 
 AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
@@ -491,20 +537,20 @@ AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
     return target;
 }
 
-void Assign(Runtime& rt, AssignTarget& target, const Evaluated& value) {
+void AssignElsewhere(Runtime& rt, AssignTarget& target, const Evaluated& value) {
     if (target.element) {
         SetElement(rt, target, value.Text());
         return;
     }
     VariableEntry* entry = DirectVariable(rt, target.name, target.ref);
-    if (!entry) entry = &NewVariable(rt, target.name, QString());
+    if (!entry) entry = &NewVariable(rt, target.name, target.ref);
     if (value.isNumber)
         entry->SetWholeNumber(value.number);
     else
         entry->Set(value.text);
 }
 
-void AssignNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise) {
+void AssignOtherNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise) {
     Evaluated value;
     if (IsExactWholeNumber(number)) {
         value.isNumber = true;

@@ -30,12 +30,11 @@ using VariableEntry = KeyedTable<QString>::Entry;
 using VariableRef = KeyedTable<QString>::EntryRef;
 
 // The entry stored under the name as written (the first look-up of GetVariable, the
-// only one of an assignment), or null. Only a found entry is remembered: a name that is
-// missing may be added under a spelling that the full-width retry would find first.
+// only one of an assignment), or null. The reference keeps the table's entry for the
+// name, alive or dead, so a missing name needs no look-up either.
 inline VariableEntry* DirectVariable(Runtime& rt, const QString& name, VariableRef& ref) {
-    if (ref && ref->live) return ref.get();
-    ref = rt.Variables.FindEntryRef(name);
-    return ref.get();
+    if (!ref || !ref->listed) ref = rt.Variables.Probe(name);
+    return ref->live ? ref.get() : nullptr;
 }
 // True when the entry's text is "{no}": the variable then reads as not existing.
 inline bool ReadsAsMissing(const VariableEntry& entry) {
@@ -62,6 +61,10 @@ inline Evaluated VariableValue(const VariableEntry& entry) {
 }
 // GetVariable as an evaluation result.
 Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref);
+// SetVariable and RemoveVariable for a name without an index list, with the reference
+// of DirectVariable.
+void StoreVariable(Runtime& rt, const QString& name, VariableRef& ref, const QString& value);
+void RemoveVariable(Runtime& rt, const QString& name, VariableRef& ref);
 
 // An index list taken apart once: up to three pieces, each with its value plan.
 struct IndexList {
@@ -71,6 +74,8 @@ struct IndexList {
 IndexList PlanIndexList(Runtime& rt, const QString& list);
 // ReadElement with a planned index list.
 QString ReadElement(Runtime& rt, const QString& value, const IndexList& indices);
+// ToNumber (ReadElement (…)), without making the element's text.
+double ReadElementNumber(Runtime& rt, const QString& value, const IndexList& indices);
 
 // The target of an assignment as SetVariable reads it, taken apart once.
 struct AssignTarget {
@@ -83,10 +88,33 @@ struct AssignTarget {
     VariableRef ref;  // the entry of `name`, or of `base` for an element
 };
 AssignTarget PlanAssignTarget(Runtime& rt, const QString& name);
+// SetVariable (target, value), for a target that is no variable yet or an element.
+void AssignElsewhere(Runtime& rt, AssignTarget& target, const Evaluated& value);
 // SetVariable (target, value).
-void Assign(Runtime& rt, AssignTarget& target, const Evaluated& value);
+inline void Assign(Runtime& rt, AssignTarget& target, const Evaluated& value) {
+    if (!target.element) {
+        if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
+            if (value.isNumber)
+                entry->SetWholeNumber(value.number);
+            else
+                entry->Set(value.text);
+            return;
+        }
+    }
+    AssignElsewhere(rt, target, value);
+}
 // Stores a number as SetVariable (name, the number's text) would, where the text is
 // FormatNumber's, or `otherwise` when the number has no written form.
-void AssignNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise);
+void AssignOtherNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise);
+inline void AssignNumber(Runtime& rt, AssignTarget& target, double number,
+                         const QString& otherwise) {
+    if (!target.element && IsExactWholeNumber(number)) {
+        if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
+            entry->SetWholeNumber(number);
+            return;
+        }
+    }
+    AssignOtherNumber(rt, target, number, otherwise);
+}
 
 }  // namespace vorn
