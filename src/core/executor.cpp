@@ -391,7 +391,7 @@ namespace {
 void AssignVariable(Runtime& rt, StatementPlan& plan) {
     if (!plan.assignment || plan.assignment->generation != rt.KeyedCaches.Generation) {
         // The old parts may still be in use by this statement further up: retired.
-        rt.Statements->Retire(plan.assignment);
+        rt.Statements->Retire(plan.assignment, plan.running > 1);
         auto assignment = std::make_shared<AssignmentPlan>();
         assignment->generation = rt.KeyedCaches.Generation;
         assignment->value = PlanOfValue(rt, plan.parsed.argWo);
@@ -403,7 +403,20 @@ void AssignVariable(Runtime& rt, StatementPlan& plan) {
     Assign(rt, assignment.target, value);
 }
 
+// Counts a run of the plan for as long as it lasts.
+class PlanRun {
+  public:
+    explicit PlanRun(StatementPlan& plan) : plan_(plan) { ++plan_.running; }
+    ~PlanRun() { --plan_.running; }
+    PlanRun(const PlanRun&) = delete;
+    PlanRun& operator=(const PlanRun&) = delete;
+
+  private:
+    StatementPlan& plan_;
+};
+
 void RunPlan(Runtime& rt, StatementPlan& plan) {
+    const PlanRun run(plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {
         SetRegister(rt.CommandWord, p.commandWord);
@@ -555,7 +568,8 @@ void RenewLineSlot(Runtime& rt, LineSlot& line, const QString& source) {
     line.source = source;
     line.text = Trim(source);
     line.loopKind = 0;
-    rt.Statements->Retire(line.statement.plan);
+    const bool running = line.statement.plan && line.statement.plan->running > 0;
+    rt.Statements->Retire(line.statement.plan, running);
     line.statement.looked = false;
 }
 

@@ -13,16 +13,9 @@ size_t qHash(const FoldedKey& key, size_t seed) noexcept {
             ++i;
         }
         // The folding of QChar::toCaseFolded, without its table where the answer is
-        // known: ASCII, the CJK and kana blocks (no case), full-width capitals.
-        char32_t folded;
-        if (c < 0x80)
-            folded = c >= 'A' && c <= 'Z' ? c + 32 : c;
-        else if (c >= 0x3000 && c <= 0x9FFF)
-            folded = c;
-        else if (c >= 0xFF21 && c <= 0xFF3A)
-            folded = c + 0x20;
-        else
-            folded = QChar::toCaseFolded(c);
+        // known (QuickFold).
+        const int32_t quick = c < 0x10000 ? QuickFold(static_cast<char16_t>(c)) : -1;
+        const char32_t folded = quick >= 0 ? static_cast<char32_t>(quick) : QChar::toCaseFolded(c);
         h = (h ^ folded) * 1099511628211ull;
     }
     return h;

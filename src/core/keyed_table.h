@@ -19,13 +19,32 @@ namespace vorn {
 // comparing fold character by character, so a look-up allocates nothing: full-width
 // capitals (Ａ, Ｉ …) are the most common names of all and would otherwise be folded
 // into a new string on every access.
+// The case folding of a UTF-16 unit where it is known without QChar's table: ASCII,
+// the CJK and kana blocks (no case) and the full-width capitals; -1 elsewhere (and for
+// surrogates, which fold as pairs).
+inline int32_t QuickFold(char16_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    if (c >= 0x3000 && c <= 0x9FFF) return c;
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
+    if (c >= 0xFF00 && c <= 0xFFEF) return c;  // the other full-width and half-width forms
+    return -1;
+}
+
 struct FoldedKey {
     QString name;
     bool operator==(const FoldedKey& other) const {
-        if (name.size() != other.name.size()) return false;
-        // The same spelling is the common case and needs no folding.
-        if (QStringView(name) == QStringView(other.name)) return true;
-        return name.compare(other.name, Qt::CaseInsensitive) == 0;
+        const qsizetype n = name.size();
+        if (n != other.name.size()) return false;
+        const QChar* a = name.constData();
+        const QChar* b = other.name.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (a[i] == b[i]) continue;
+            const int32_t fa = QuickFold(a[i].unicode());
+            const int32_t fb = QuickFold(b[i].unicode());
+            if (fa < 0 || fb < 0) return name.compare(other.name, Qt::CaseInsensitive) == 0;
+            if (fa != fb) return false;
+        }
+        return true;
     }
 };
 size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
@@ -49,7 +68,9 @@ struct NoExtra {};
 // Whole numbers below 10^15 are written as their plain decimal digits and read back as
 // exactly the same number; only those are kept as numbers without their text.
 inline bool IsExactWholeNumber(double value) {
-    return std::fabs(value) < 1e15 && std::trunc(value) == value;
+    // Below 10^15 the conversion to a 64-bit whole number is exact for whole numbers
+    // and cheaper than std::trunc on the baseline instruction set.
+    return std::fabs(value) < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value;
 }
 
 // Stamps tell the states of all tables apart: a table takes a new one from this count
@@ -184,7 +205,7 @@ class KeyedTable {
     // Brings a listed dead entry of this table back to life under the spelling.
     void Revive(Entry& entry, const QString& key) {
         entry.live = true;
-        entry.name = key;
+        if (entry.name != key) entry.name = key;  // the same spelling needs no copy
         --dead_;
         stamp_ = NextTableStamp();
     }
@@ -248,56 +269,81 @@ class KeyedTable {
 };
 
 // A set of names that remembers the order of first insertion (VariableNames). Removal
-// leaves a gap that later compaction closes, so removing is not a walk over all names
-// (every procedure called from an expression removes its result variable).
+// leaves a gap that later compaction closes, so removing is not a walk over all names.
+// The names added last are kept outside the index, in a short tail that is searched
+// from its end: a procedure called from an expression adds its result variable and
+// removes it again, and that costs no hashing.
 class OrderedNames {
   public:
     void Add(const QString& name) {
-        const qsizetype before = index_.size();
-        size_t& at = index_[FoldedKey{name}];
-        if (index_.size() == before) return;  // listed already
-        at = order_.size();
-        order_.push_back(name);
+        if (InTail(name) >= 0 || (!index_.isEmpty() && index_.contains(FoldedKey{name}))) return;
+        order_.push_back(Name{name, true});
+        if (order_.size() - indexed_ > kTail) IndexTail();
     }
     void Remove(const QString& name) {
-        auto it = index_.find(FoldedKey{name});
-        if (it == index_.end()) return;
-        const size_t at = it.value();
-        index_.erase(it);
-        if (at + 1 == order_.size()) {
-            // The name added last (a procedure's result variable): no gap is left.
-            order_.pop_back();
+        const qsizetype inTail = InTail(name);
+        if (inTail >= 0) {
+            const size_t at = static_cast<size_t>(inTail);
+            if (at + 1 == order_.size()) {
+                order_.pop_back();  // the name added last leaves no gap
+                return;
+            }
+            order_[at] = Name{};
+            ++gaps_;
             return;
         }
-        order_[at].clear();
+        auto it = index_.find(FoldedKey{name});
+        if (it == index_.end()) return;
+        order_[it.value()] = Name{};
+        index_.erase(it);
         if (++gaps_ > 64 && gaps_ > order_.size() / 2) Compact();
     }
     void Clear() {
         order_.clear();
         index_.clear();
+        indexed_ = 0;
         gaps_ = 0;
     }
     QStringList Names() const {
         QStringList names;
-        for (const QString& name : order_)
-            if (!name.isEmpty()) names.append(name);
+        for (const Name& name : order_)
+            if (name.listed && !name.text.isEmpty()) names.append(name.text);
         return names;
     }
 
   private:
-    void Compact() {
-        std::vector<QString> kept;
-        index_.clear();
-        for (QString& name : order_) {
-            if (name.isEmpty()) continue;
-            index_.insert(FoldedKey{name}, kept.size());
-            kept.push_back(std::move(name));
+    static constexpr size_t kTail = 8;
+    struct Name {
+        QString text;
+        bool listed = false;  // false: a gap
+    };
+    // The position of the name in the tail, or -1.
+    qsizetype InTail(const QString& name) const {
+        const FoldedKey key{name};
+        for (size_t i = order_.size(); i > indexed_; --i) {
+            const Name& n = order_[i - 1];
+            if (n.listed && FoldedKey{n.text} == key) return static_cast<qsizetype>(i - 1);
         }
+        return -1;
+    }
+    void IndexTail() {
+        for (size_t i = indexed_; i < order_.size(); ++i)
+            if (order_[i].listed) index_.insert(FoldedKey{order_[i].text}, i);
+        indexed_ = order_.size();
+    }
+    void Compact() {
+        std::vector<Name> kept;
+        for (Name& name : order_)
+            if (name.listed) kept.push_back(std::move(name));
         order_ = std::move(kept);
+        index_.clear();
+        indexed_ = 0;
+        IndexTail();
         gaps_ = 0;
     }
-    std::vector<QString> order_;
-    QHash<FoldedKey, size_t> index_;
+    std::vector<Name> order_;
+    QHash<FoldedKey, size_t> index_;  // the positions of the listed names before the tail
+    size_t indexed_ = 0;              // where the tail begins
     size_t gaps_ = 0;
 };
 

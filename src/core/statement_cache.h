@@ -58,6 +58,8 @@ struct StatementPlan {
     // caches are reset.
     std::shared_ptr<AssignmentPlan> assignment;
     std::shared_ptr<IfPlanSlot> ifPlan;
+    // How many runs of the plan are in progress (a statement may run itself again).
+    int running = 0;
 };
 
 // A statement text together with the plan it was given, for a caller that runs the
@@ -86,15 +88,15 @@ struct StatementCache {
     // One slot per program line, made on first use. Slots never move (they are made in
     // blocks that stay where they are), so a runner may keep a reference across the
     // statements it runs.
-    // Plans replaced while a statement may still be running them (a slot made anew, a
-    // plan part found again after a reset) are kept here instead of being destroyed,
-    // so the runners can use plans without holding a reference count each: the list is
-    // emptied when the executor is entered at the outermost level, where no statement
-    // runs.
+    // Plans replaced while a statement further up is still running them (a slot made
+    // anew, a plan part found again after a reset, in a statement that runs itself
+    // again) are kept here instead of being destroyed, so the runners can use plans
+    // without holding a reference count each: the list is emptied when the executor is
+    // entered at the outermost level, where no statement runs.
     std::vector<std::shared_ptr<const void>> retired;
     template <class T>
-    void Retire(std::shared_ptr<T>& plan) {
-        if (plan) retired.push_back(std::move(plan));
+    void Retire(std::shared_ptr<T>& plan, bool running) {
+        if (plan && running) retired.push_back(std::move(plan));
         plan.reset();
     }
 

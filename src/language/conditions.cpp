@@ -509,10 +509,15 @@ std::shared_ptr<IfPlanSlot> MakeIfPlanSlot() {
 void IfStatement(Runtime& rt, IfPlanSlot& slot) {
     if (!slot.plan || slot.generation != rt.KeyedCaches.Generation) {
         // The old plan may still be running further up: retired, not destroyed.
-        rt.Statements->Retire(slot.plan);
+        rt.Statements->Retire(slot.plan, slot.running > 0);
         slot.plan = IfPlanFor(rt, rt.ArgWo);
         slot.generation = rt.KeyedCaches.Generation;
     }
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(slot.running);
     RunIf(rt, *slot.plan);
 }
 

@@ -63,6 +63,9 @@ struct CompiledExpression {
     };
     std::vector<Step> steps;
     qsizetype stackNeed = 0;
+    // Two operands and an operator (Ａ＋１, Ｉ％３): the common form in loops, run
+    // without the walk over the steps.
+    bool binary = false;
     // False when the text is no expression of two or more tokens, or an operator lacks
     // its operands (5+ given to 計算).
     bool valid = false;
@@ -314,7 +317,7 @@ inline int Precedence(char16_t op) {
 }
 
 // The nearest 32-bit whole number, halves to the even neighbour; false outside.
-bool ToInt32Even(double value, int64_t& out) {
+inline bool ToInt32Even(double value, int64_t& out) {
     // A whole number in range is its own nearest (the common case needs no rounding).
     if (value >= -2147483648.0 && value <= 2147483647.0) {
         const auto whole = static_cast<int64_t>(value);
@@ -330,7 +333,7 @@ bool ToInt32Even(double value, int64_t& out) {
     return true;
 }
 
-double Apply(char16_t op, double left, double right) {
+inline double Apply(char16_t op, double left, double right) {
     double result = 0;
     switch (op) {
         case u'+':
@@ -588,6 +591,13 @@ std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& 
         compiled->steps.push_back(std::move(step));
     }
     compiled->valid = tokenCount >= 2 && !underflow && depth >= 1;
+    const auto& steps = compiled->steps;
+    compiled->binary = compiled->valid && steps.size() == 3 &&
+                       steps[0].kind != CompiledExpression::Kind::Operator &&
+                       steps[0].kind != CompiledExpression::Kind::Negate &&
+                       steps[1].kind != CompiledExpression::Kind::Operator &&
+                       steps[1].kind != CompiledExpression::Kind::Negate &&
+                       steps[2].kind == CompiledExpression::Kind::Operator;
     postfixText = written.join(u' ');
     return compiled;
 }
@@ -656,8 +666,17 @@ inline double RunSteps(Runtime& rt, const CompiledExpression& compiled, double* 
     return RunSteps(rt, compiled, stack.data());
 }
 
+inline double StepNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    return step.kind == CompiledExpression::Kind::Number ? step.number : OperandNumber(rt, step);
+}
+
 // The bottom value of the stack program (its result before it is written).
 double RunCompiledNumber(Runtime& rt, const CompiledExpression& compiled) {
+    if (compiled.binary) {
+        const CompiledExpression::Step* steps = compiled.steps.data();
+        const double left = StepNumber(rt, steps[0]);  // the left operand is evaluated first
+        return Apply(steps[2].op, left, StepNumber(rt, steps[1]));
+    }
     constexpr qsizetype kSmallStack = 16;
     if (compiled.stackNeed > kSmallStack) return RunLongCompiled(rt, compiled);
     double stack[kSmallStack];
@@ -911,6 +930,13 @@ Evaluated TextValue(QString text) {
     return v;
 }
 
+// True when EscapeSeparators would change the text.
+bool HasElementSeparator(const QString& text) {
+    for (QChar c : text)
+        if (c == u',' || c == u'，' || c == u'、') return true;
+    return false;
+}
+
 // The plain decimal digits of a whole number below 10^15, added to the text.
 void AppendWholeNumber(QString& text, double number) {
     char digits[24];
@@ -922,23 +948,31 @@ void AppendWholeNumber(QString& text, double number) {
 // EvaluateList with the pieces planned once.
 QString EvaluateListWith(Runtime& rt, const std::vector<ValuePlanRef>& pieces) {
     if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
-    QString joined;
-    joined.reserve(static_cast<qsizetype>(pieces.size()) * 8);
-    bool first = true;
+    // The values first, then the text in one piece of memory.
+    QVarLengthArray<Evaluated, 4> values;
     for (const ValuePlanRef& piece : pieces) {
+        values.append(Evaluate(rt, *piece));
+        Evaluated& value = values.back();
+        if (!value.isNumber && HasElementSeparator(value.text))
+            value.text = EscapeSeparators(value.text);
+    }
+    qsizetype length = values.size() - 1;  // the commas
+    for (const Evaluated& value : values)
+        length += value.isNumber ? 16 : value.text.size();
+    QString joined;
+    joined.reserve(length);
+    bool first = true;
+    for (const Evaluated& value : values) {
         if (!first) joined.append(u',');
         first = false;
-        const Evaluated value = Evaluate(rt, *piece);
         if (value.isNumber)
             AppendWholeNumber(joined, value.number);  // digits hold no separator
         else
-            joined.append(EscapeSeparators(value.text));
+            joined.append(value.text);
     }
     return joined;
 }
 
-// The text as a name: variable or element, parameter, function or constant, property,
-// user procedure, or itself.
 // With `forNumber` the caller only wants the leading number of the value, which an
 // element gives without making its text.
 Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool forNumber = false) {
@@ -949,19 +983,23 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         rt.FunctionArg.clear();
 
     if (!name.isEmpty()) {
-        Evaluated variable = GetVariableValue(rt, name, memo.variable);
-        if (variable.isNumber || variable.text != kNotFound) {
-            if (!parts.hasArgument) return variable;
+        // The variable: the entry under the name as written, else the full-width retry.
+        const VariableEntry* entry = DirectVariable(rt, name, memo.variable);
+        const QString wide = entry ? QString() : GetVariableByWideName(rt, name);
+        if (entry ? !ReadsAsMissing(*entry) : wide != kNotFound) {
+            if (!parts.hasArgument) return entry ? VariableValue(*entry) : TextValue(wide);
             // Planned once and never replaced: the reference stays good while the
             // evaluation of the indices runs statements.
             if (!memo.indices) memo.indices = PlanIndexList(rt, parts.argument);
+            // The element functions read the value before anything can change it.
+            const QString& value = entry ? entry->Value() : wide;
             if (forNumber) {
                 Evaluated element;
                 element.numberOnly = true;
-                element.number = ReadElementNumber(rt, variable.Text(), *memo.indices);
+                element.number = ReadElementNumber(rt, value, *memo.indices);
                 return element;
             }
-            return TextValue(ReadElement(rt, variable.Text(), *memo.indices));
+            return TextValue(ReadElement(rt, value, *memo.indices));
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
             if (const QString* parameter = parameters->Find(parts.wideName)) {
@@ -1201,10 +1239,35 @@ double ToNumber(const QString& text) {
 }
 
 double ToNumber(QStringView view) {
+    const qsizetype n = view.size();
     qsizetype start = 0;
-    while (start < view.size() &&
-           (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))
+    while (start < n && (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))
         ++start;
+
+    // A whole number of up to 15 digits that no point or exponent follows is read here
+    // directly: the general reading gives the same number.
+    qsizetype i = start;
+    bool negative = false;
+    if (i < n) {
+        const char16_t sign = NumberChar(view[i]);
+        if (sign == u'+' || sign == u'-') {
+            negative = sign == u'-';
+            ++i;
+        }
+    }
+    int64_t whole = 0;
+    qsizetype digits = 0;
+    for (; i < n && digits <= 15; ++i, ++digits) {
+        const char16_t c = NumberChar(view[i]);
+        if (!IsDigit(c)) break;
+        whole = whole * 10 + (c - u'0');
+    }
+    if (digits > 0 && digits <= 15) {
+        const char16_t next = i < n ? NumberChar(view[i]) : char16_t(0);
+        if (next != u'.' && next != u'e' && next != u'E' && !IsDigit(next))
+            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+
     const QStringView rest = view.sliced(start);
     const qsizetype length = LeadingNumberLength(rest);
 

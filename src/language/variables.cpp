@@ -77,25 +77,18 @@ QString CommaForm(QString text) {
 
 // ---- Index lists ----------------------------------------------------------------------
 
-// The indices of a list, outermost first: (column), (row，column) or
-// (page，row，column). A level without an index is 0 (not split).
-struct Indices {
-    int page = 0;
-    int row = 0;
-    int column = 0;
-    bool allGiven = true;  // every given index is at least 1
-};
+using Indices = ElementIndices;
 
-// Evaluates the index list. An index below 0 reports message 37, one beyond the 32-bit
-// range message 31; both leave the access undone. A fraction goes to the nearest whole number
-// (halves to even); an index that is no number counts as its leading number, or 0.
-bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
-    const int count = list.count;
+// The indices from the numbers of the pieces, outermost first. 0 when they are good,
+// else the message they make: 37 for an index below 0, 31 for one beyond the 32-bit
+// range. A fraction goes to the nearest whole number (halves to even); an index that
+// is no number counts as its leading number, or 0.
+int IndicesFromNumbers(const double* numbers, int count, Indices& out) {
     int values[3] = {0, 0, 0};
     bool negative = false;
     bool tooLarge = false;
     for (int i = 0; i < count; ++i) {
-        const double whole = std::nearbyint(NumberOf(rt, *list.pieces[i]));
+        const double whole = std::nearbyint(numbers[i]);
         if (whole < 0)
             negative = true;
         else if (!(whole <= kMaxIndex))
@@ -104,17 +97,31 @@ bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
             values[i] = static_cast<int>(whole);
         out.allGiven = out.allGiven && values[i] >= 1;
     }
-    if (negative) {
-        ReportError(rt, 37, kStyleExclamation);
-        return false;
-    }
-    if (tooLarge) {
-        ReportError(rt, 31, kStyleExclamation);
-        return false;
-    }
+    if (negative) return 37;
+    if (tooLarge) return 31;
     out.column = values[count - 1];
     if (count >= 2) out.row = values[count - 2];
     if (count == 3) out.page = values[0];
+    return 0;
+}
+
+// Evaluates the index list (every piece, then the checks); a bad index is reported and
+// leaves the access undone.
+bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
+    int error = 0;
+    if (list.constant) {
+        out = list.known;
+        error = list.knownError;
+    } else {
+        double numbers[3] = {0, 0, 0};
+        for (int i = 0; i < list.count; ++i)
+            numbers[i] = NumberOf(rt, *list.pieces[i]);
+        error = IndicesFromNumbers(numbers, list.count, out);
+    }
+    if (error != 0) {
+        ReportError(rt, error, kStyleExclamation);
+        return false;
+    }
     return true;
 }
 
@@ -243,6 +250,26 @@ inline bool IsSeparatorAt(QStringView text, qsizetype i, Level level) {
 
 // Narrow for a value without a shape: the same parts, found by scanning the range.
 bool NarrowByScan(QStringView text, Level level, int index, qsizetype& start, qsizetype& end) {
+    if (level == Level::Column) {
+        // The common case, with the test written out.
+        const QChar* chars = text.data();
+        qsizetype partStart = start;
+        int passed = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c != u',' && c != u'、' && c != u'，') continue;
+            ++passed;
+            if (passed == index) {
+                start = partStart;
+                end = i;
+                return true;
+            }
+            if (passed == index - 1) partStart = i + 1;
+        }
+        if (passed < index - 1) return false;
+        start = partStart;
+        return true;
+    }
     qsizetype partStart = start;
     int passed = 0;
     for (qsizetype i = start; i < end; ++i) {
@@ -398,7 +425,11 @@ qsizetype IndexListOpening(const QString& name) {
 QString GetVariable(Runtime& rt, const QString& name) {
     if (name.isEmpty()) return kNotFound;
     if (const QString* value = std::as_const(rt.Variables).Find(name)) return *value;
-    if (!HasNarrowForm(name)) return kNotFound;
+    return GetVariableByWideName(rt, name);
+}
+
+QString GetVariableByWideName(Runtime& rt, const QString& name) {
+    if (name.isEmpty() || !HasNarrowForm(name)) return kNotFound;
     const QString wide = ToFullWidth(name);
     if (wide == name) return kNotFound;
     const QString* value = std::as_const(rt.Variables).Find(wide);
@@ -458,8 +489,19 @@ IndexList PlanIndexList(Runtime& rt, const QString& list) {
     const QStringList pieces = SplitArgumentPieces(list);
     IndexList planned;
     planned.count = static_cast<int>(std::clamp<qsizetype>(pieces.size(), 1, 3));
-    for (int i = 0; i < planned.count; ++i)
+    planned.constant = true;
+    double numbers[3] = {0, 0, 0};
+    for (int i = 0; i < planned.count; ++i) {
         planned.pieces[i] = PlanOfValue(rt, pieces.value(i));
+        const ConstantValue* constant = ConstantOf(*planned.pieces[i]);
+        if (constant)
+            numbers[i] = constant->number;
+        else
+            planned.constant = false;
+    }
+    // Numbers evaluate to themselves and run nothing: their indices are known now.
+    if (planned.constant)
+        planned.knownError = IndicesFromNumbers(numbers, planned.count, planned.known);
     return planned;
 }
 
@@ -508,17 +550,20 @@ QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list
 }
 
 double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList& list) {
-    const QString value = valueText;  // the evaluation below may overwrite a register
+    // The evaluation below may overwrite a register or the variable the text is in;
+    // constant indices run no code.
+    const QString value = list.constant ? QString() : valueText;
+    const QString& text = list.constant ? valueText : value;
     Indices indices;
     if (!EvaluateIndices(rt, list, indices)) return 0;
     qsizetype start = 0;
     qsizetype end = 0;
     bool whole = false;
-    if (!SelectElement(rt, value, indices, start, end, whole)) return 0;
+    if (!SelectElement(rt, text, indices, start, end, whole)) return 0;
     // The comma form and the unescaping only replace characters that end a number by
     // others that end it too ("、" by ",", "{**}" by ","): the leading number of the
     // range is that of the element's text.
-    return ToNumber(QStringView(value).sliced(start, end - start));
+    return ToNumber(QStringView(text).sliced(start, end - start));
 }
 
 AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {

@@ -59,6 +59,9 @@ inline Evaluated VariableValue(const VariableEntry& entry) {
     }
     return v;
 }
+// The second look-up of GetVariable, for a name not stored as written: its full-width
+// form, or "{no}".
+QString GetVariableByWideName(Runtime& rt, const QString& name);
 // GetVariable as an evaluation result.
 Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref);
 // SetVariable and RemoveVariable for a name without an index list, with the reference
@@ -66,10 +69,23 @@ Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref);
 void StoreVariable(Runtime& rt, const QString& name, VariableRef& ref, const QString& value);
 void RemoveVariable(Runtime& rt, const QString& name, VariableRef& ref);
 
-// An index list taken apart once: up to three pieces, each with its value plan.
+// An index list taken apart once: up to three pieces, each with its value plan. When
+// every piece is its own value (a number), the numbers are known beforehand and the
+// evaluation of the list runs no script code.
+// The indices of a list, outermost first: (column), (row，column) or (page，row，column).
+// A level without an index is 0 (not split).
+struct ElementIndices {
+    int page = 0;
+    int row = 0;
+    int column = 0;
+    bool allGiven = true;  // every given index is at least 1
+};
 struct IndexList {
     int count = 1;
     ValuePlanRef pieces[3];
+    bool constant = false;
+    ElementIndices known;  // of a constant list: its indices, or
+    int knownError = 0;    // the message it reports (37, 31)
 };
 IndexList PlanIndexList(Runtime& rt, const QString& list);
 // ReadElement with a planned index list.
