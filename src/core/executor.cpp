@@ -388,7 +388,7 @@ struct AssignmentPlan {
 namespace {
 
 // SetVariable (CommandWord, ValueOf (ArgWo)) for the statement of the plan.
-void AssignVariable(Runtime& rt, StatementPlan& plan) {
+inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
     if (!plan.assignment || plan.assignment->generation != rt.KeyedCaches.Generation) {
         // The old parts may still be in use by this statement further up: retired.
         rt.Statements->Retire(plan.assignment, plan.running > 1);

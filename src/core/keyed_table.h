@@ -49,19 +49,36 @@ struct FoldedKey {
 };
 size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 
+// A text kept in another form until something reads it (the argument list of a
+// procedure call, read element by element by the procedure).
+class DeferredText {
+  public:
+    virtual ~DeferredText() = default;
+    // The text.
+    virtual QString Write() const = 0;
+};
+
 // What a text entry may keep beside its text: the number the text reads as, or, for a
 // whole number that was stored as a number, only the number, the text being written
-// when something first reads it. A counter then costs neither a parse nor a format per
-// step, and every reader still gets exactly the text the number would have been
-// written as.
+// when something first reads it; or a deferred text. A counter then costs neither a
+// parse nor a format per step, and every reader still gets exactly the text the number
+// would have been written as.
 struct TextEntryNumber {
     enum class State : uint8_t {
         TextOnly,    // the number has not been read yet
         Both,        // `number` is what the text reads as
         NumberOnly,  // the text is owed: the decimal form of the whole number `number`
+        Deferred,    // the text is owed: what `deferred` writes
     };
     mutable double number = 0;
     mutable State state = State::TextOnly;
+    // Kept after it was written, to be filled again (a procedure's result variable).
+    std::unique_ptr<DeferredText> deferred;
+
+    TextEntryNumber() = default;
+    // Copies are made of entries whose text is written (KeyedTable::CopyFrom).
+    TextEntryNumber(const TextEntryNumber& other) : number(other.number), state(other.state) {}
+    TextEntryNumber& operator=(const TextEntryNumber&) = delete;
 };
 struct NoExtra {};
 
@@ -95,12 +112,16 @@ class KeyedTable {
         bool live = true;
         bool listed = true;  // the table's entry for its key, alive or dead
 
-        // The value, its text written first when only the number was kept.
+        // The value, its text written first when only the number or a deferred text
+        // was kept.
         const V& Value() const {
             if constexpr (std::is_same_v<V, QString>) {
                 if (this->state == TextEntryNumber::State::NumberOnly) {
                     value = QString::number(static_cast<qlonglong>(this->number));
                     this->state = TextEntryNumber::State::Both;
+                } else if (this->state == TextEntryNumber::State::Deferred) {
+                    value = this->deferred->Write();
+                    this->state = TextEntryNumber::State::TextOnly;
                 }
             }
             return value;
@@ -122,6 +143,11 @@ class KeyedTable {
         void SetWholeNumber(double number) requires std::is_same_v<V, QString> {
             this->number = number == 0 ? 0.0 : number;  // -0 is written as 0 and reads as 0
             this->state = TextEntryNumber::State::NumberOnly;
+            if (!value.isNull()) value = QString();
+        }
+        // A text entry whose text is what `deferred` (filled by the caller) writes.
+        void SetDeferred() requires std::is_same_v<V, QString> {
+            this->state = TextEntryNumber::State::Deferred;
             if (!value.isNull()) value = QString();
         }
     };
@@ -248,6 +274,7 @@ class KeyedTable {
     void CopyFrom(const KeyedTable& other) {
         for (auto it = other.items_.constBegin(); it != other.items_.constEnd(); ++it) {
             if (!it.value()->live) continue;
+            it.value()->Value();  // a copy holds the text itself
             auto copy = std::make_shared<Entry>(*it.value());
             items_.insert(it.key(), std::move(copy));
         }

@@ -176,7 +176,7 @@ struct ConditionPlan {
 };
 
 // ValueOf of a text of the plan, through the plan's own reference to its value plan.
-Evaluated ValueWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
+inline Evaluated ValueWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
     // Found once and never replaced, so it stays alive while the evaluation runs.
     if (!slot) slot = PlanOfValue(rt, text);
     return Evaluate(rt, *slot);
@@ -455,7 +455,7 @@ std::shared_ptr<const IfPlan> IfPlanFor(Runtime& rt, const QString& argWo) {
     return plan;
 }
 
-bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
+inline bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
     if (!plan.grouped) return Evaluate(rt, plan.conditions.front());
     // Groups: any of them with のどれか (all are tested), else all (stopping at the first false).
     bool result = !plan.anyOf;
@@ -471,7 +471,8 @@ bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
 
 namespace {
 
-void RunIf(Runtime& rt, const IfPlan& plan) {
+// Inlined into both ways in: it is the hot part of every もし in a loop.
+[[gnu::always_inline]] inline void RunIf(Runtime& rt, const IfPlan& plan) {
     if (plan.syntaxError != 0) {
         ReportError(rt, plan.syntaxError, kStyleExclamation);
         return;

@@ -619,24 +619,29 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
     return compiled;
 }
 
-double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
-    if (step.plainName) {
-        if (const VariableEntry* entry = DirectVariable(rt, step.text, step.variable)) {
-            if (!ReadsAsMissing(*entry)) {
-                rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
-                return VariableNumber(*entry);
-            }
-        } else {
-            const QString value = GetVariable(rt, step.text);
-            if (value != kNotFound) {
-                rt.FunctionArg.clear();
-                return ToNumber(value);
-            }
+[[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    if (step.plainName && !DirectVariable(rt, step.text, step.variable)) {
+        const QString value = GetVariable(rt, step.text);
+        if (value != kNotFound) {
+            rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
+            return ToNumber(value);
         }
     }
     // Found once and never replaced, so it stays alive while the evaluation runs.
     if (!step.plan) step.plan = PlanOfValue(rt, step.text);
     return NumberOf(rt, *step.plan);
+}
+
+// ToNumber (ValueOf (operand)); a variable is read from its entry.
+inline double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    if (step.plainName) {
+        const VariableEntry* entry = DirectVariable(rt, step.text, step.variable);
+        if (entry && !ReadsAsMissing(*entry)) {
+            rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
+            return VariableNumber(*entry);
+        }
+    }
+    return OtherOperandNumber(rt, step);
 }
 
 inline double RunSteps(Runtime& rt, const CompiledExpression& compiled, double* stack) {
@@ -671,7 +676,8 @@ inline double StepNumber(Runtime& rt, const CompiledExpression::Step& step) {
 }
 
 // The bottom value of the stack program (its result before it is written).
-double RunCompiledNumber(Runtime& rt, const CompiledExpression& compiled) {
+[[gnu::always_inline]] inline double RunCompiledNumber(Runtime& rt,
+                                                       const CompiledExpression& compiled) {
     if (compiled.binary) {
         const CompiledExpression::Step* steps = compiled.steps.data();
         const double left = StepNumber(rt, steps[0]);  // the left operand is evaluated first
@@ -930,49 +936,6 @@ Evaluated TextValue(QString text) {
     return v;
 }
 
-// True when EscapeSeparators would change the text.
-bool HasElementSeparator(const QString& text) {
-    for (QChar c : text)
-        if (c == u',' || c == u'，' || c == u'、') return true;
-    return false;
-}
-
-// The plain decimal digits of a whole number below 10^15, added to the text.
-void AppendWholeNumber(QString& text, double number) {
-    char digits[24];
-    const auto [end, error] =
-        std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(number));
-    if (error == std::errc()) text.append(QLatin1StringView(digits, end - digits));
-}
-
-// EvaluateList with the pieces planned once.
-QString EvaluateListWith(Runtime& rt, const std::vector<ValuePlanRef>& pieces) {
-    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
-    // The values first, then the text in one piece of memory.
-    QVarLengthArray<Evaluated, 4> values;
-    for (const ValuePlanRef& piece : pieces) {
-        values.append(Evaluate(rt, *piece));
-        Evaluated& value = values.back();
-        if (!value.isNumber && HasElementSeparator(value.text))
-            value.text = EscapeSeparators(value.text);
-    }
-    qsizetype length = values.size() - 1;  // the commas
-    for (const Evaluated& value : values)
-        length += value.isNumber ? 16 : value.text.size();
-    QString joined;
-    joined.reserve(length);
-    bool first = true;
-    for (const Evaluated& value : values) {
-        if (!first) joined.append(u',');
-        first = false;
-        if (value.isNumber)
-            AppendWholeNumber(joined, value.number);  // digits hold no separator
-        else
-            joined.append(value.text);
-    }
-    return joined;
-}
-
 // With `forNumber` the caller only wants the leading number of the value, which an
 // element gives without making its text.
 Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool forNumber = false) {
@@ -992,14 +955,14 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             // evaluation of the indices runs statements.
             if (!memo.indices) memo.indices = PlanIndexList(rt, parts.argument);
             // The element functions read the value before anything can change it.
-            const QString& value = entry ? entry->Value() : wide;
             if (forNumber) {
                 Evaluated element;
                 element.numberOnly = true;
-                element.number = ReadElementNumber(rt, value, *memo.indices);
+                element.number = entry ? ReadElementNumber(rt, *entry, *memo.indices)
+                                       : ReadElementNumber(rt, wide, *memo.indices);
                 return element;
             }
-            return TextValue(ReadElement(rt, value, *memo.indices));
+            return TextValue(ReadElement(rt, entry ? entry->Value() : wide, *memo.indices));
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
             if (const QString* parameter = parameters->Find(parts.wideName)) {
@@ -1024,8 +987,17 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
                     pieces.push_back(PlanOfValue(rt, piece));
                 memo.listPieces = std::move(pieces);
             }
-            // The name has no parenthesis: SetVariable stores it as it is.
-            StoreVariable(rt, name, memo.variable, EvaluateListWith(rt, *memo.listPieces));
+            // The name has no parenthesis: SetVariable stores it as it is. The values of
+            // all pieces come first, then the store.
+            const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
+            if (pieces.size() == 1) {
+                StoreVariable(rt, name, memo.variable, ValueOf(rt, *pieces.front()));
+            } else {
+                QVarLengthArray<Evaluated, 4> values;
+                for (const ValuePlanRef& piece : pieces)
+                    values.append(Evaluate(rt, *piece));
+                StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+            }
             rt.Response = parts.argument;
         }
         bool ran = false;
@@ -1154,7 +1126,7 @@ Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
                 if (IsExactWholeNumber(result)) {
                     Evaluated v;
                     v.isNumber = true;
-                    v.number = result == 0 ? 0.0 : result;
+                    v.number = result + 0.0;  // -0 becomes 0, as it is written
                     return v;
                 }
                 if (std::optional<QString> written = FormatNumber(result))

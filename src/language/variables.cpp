@@ -358,6 +358,40 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
     Splice(shape, start, end, element);
 }
 
+// ---- Argument lists ---------------------------------------------------------------------
+
+// The values of an argument list as EvaluateList joins them: each piece escaped, joined
+// with ",". Kept as the values, so a procedure reading its arguments one by one never
+// needs the text.
+class ArgumentList final : public DeferredText {
+  public:
+    std::vector<Evaluated> values;  // two or more
+
+    QString Write() const override {
+        QString joined;
+        qsizetype length = static_cast<qsizetype>(values.size()) - 1;  // the commas
+        for (const Evaluated& value : values)
+            length += value.isNumber ? 16 : value.text.size();
+        joined.reserve(length);
+        bool first = true;
+        for (const Evaluated& value : values) {
+            if (!first) joined.append(u',');
+            first = false;
+            if (value.isNumber)
+                joined.append(value.Text());  // digits hold no separator
+            else
+                joined.append(EscapeSeparators(value.text));
+        }
+        return joined;
+    }
+    // ToNumber of element `column` (from 1) of the written text, read with a single
+    // index. Escaping only rewrites characters that end a number, so the leading number
+    // of an element is that of its value.
+    double ElementNumber(int column) const {
+        return column <= static_cast<int>(values.size()) ? values[column - 1].Number() : 0.0;
+    }
+};
+
 // ---- Plain variables -------------------------------------------------------------------
 
 // An entry of Variables is always listed in VariableNames (this module writes both), so
@@ -604,6 +638,32 @@ void AssignOtherNumber(Runtime& rt, AssignTarget& target, double number, const Q
         value.text = FormatNumber(number).value_or(otherwise);
     }
     Assign(rt, target, value);
+}
+
+void StoreArgumentList(Runtime& rt, const QString& name, VariableRef& ref, Evaluated* values,
+                       qsizetype count) {
+    VariableEntry* entry = DirectVariable(rt, name, ref);
+    if (!entry) entry = &NewVariable(rt, name, ref);
+    // The entry's list from an earlier call is filled again.
+    auto* list = dynamic_cast<ArgumentList*>(entry->deferred.get());
+    if (!list) {
+        entry->deferred = std::make_unique<ArgumentList>();
+        list = static_cast<ArgumentList*>(entry->deferred.get());
+    }
+    list->values.resize(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        list->values[static_cast<size_t>(i)] = std::move(values[i]);
+    entry->SetDeferred();
+}
+
+double ReadElementNumber(Runtime& rt, const VariableEntry& entry, const IndexList& list) {
+    // A single constant index into an argument list: the element is one of its values.
+    if (entry.state == TextEntryNumber::State::Deferred && list.constant && list.knownError == 0 &&
+        list.known.page == 0 && list.known.row == 0 && list.known.column >= 1) {
+        if (const auto* arguments = dynamic_cast<const ArgumentList*>(entry.deferred.get()))
+            return arguments->ElementNumber(list.known.column);
+    }
+    return ReadElementNumber(rt, entry.Value(), list);
 }
 
 }  // namespace vorn

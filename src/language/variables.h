@@ -36,16 +36,19 @@ inline VariableEntry* DirectVariable(Runtime& rt, const QString& name, VariableR
     if (!ref || !ref->listed) ref = rt.Variables.Probe(name);
     return ref->live ? ref.get() : nullptr;
 }
-// True when the entry's text is "{no}": the variable then reads as not existing.
+// True when the entry's text is "{no}": the variable then reads as not existing. (A
+// number or an argument list never writes as "{no}".)
 inline bool ReadsAsMissing(const VariableEntry& entry) {
-    return entry.state != TextEntryNumber::State::NumberOnly && entry.value == kNotFound;
+    return entry.state != TextEntryNumber::State::NumberOnly &&
+           entry.state != TextEntryNumber::State::Deferred && entry.value == kNotFound;
 }
 // ToNumber of the entry's text, remembered beside it.
 inline double VariableNumber(const VariableEntry& entry) {
-    if (entry.state == TextEntryNumber::State::TextOnly) {
-        entry.number = ToNumber(entry.value);
-        entry.state = TextEntryNumber::State::Both;
-    }
+    if (entry.state == TextEntryNumber::State::NumberOnly ||
+        entry.state == TextEntryNumber::State::Both)
+        return entry.number;
+    entry.number = ToNumber(entry.Value());
+    entry.state = TextEntryNumber::State::Both;
     return entry.number;
 }
 // The entry's value as an evaluation result (a whole number stays a number).
@@ -55,7 +58,7 @@ inline Evaluated VariableValue(const VariableEntry& entry) {
         v.isNumber = true;
         v.number = entry.number;
     } else {
-        v.text = entry.value;
+        v.text = entry.Value();
     }
     return v;
 }
@@ -92,6 +95,15 @@ IndexList PlanIndexList(Runtime& rt, const QString& list);
 QString ReadElement(Runtime& rt, const QString& value, const IndexList& indices);
 // ToNumber (ReadElement (…)), without making the element's text.
 double ReadElementNumber(Runtime& rt, const QString& value, const IndexList& indices);
+// The same for the value of a variable entry, which may be an argument list that need
+// not be written.
+double ReadElementNumber(Runtime& rt, const VariableEntry& entry, const IndexList& indices);
+
+// SetVariable (name, EvaluateList (pieces)) for a name without an index list, where
+// the values of the two or more pieces are given: the text of the list is written only
+// when something reads it whole.
+void StoreArgumentList(Runtime& rt, const QString& name, VariableRef& ref, Evaluated* values,
+                       qsizetype count);
 
 // The target of an assignment as SetVariable reads it, taken apart once.
 struct AssignTarget {
