@@ -567,6 +567,7 @@ void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
 void RenewLineSlot(Runtime& rt, LineSlot& line, const QString& source) {
     line.source = source;
     line.text = Trim(source);
+    line.procedureEnd = line.text == QStringLiteral("終わり");
     line.loopKind = 0;
     const bool running = line.statement.plan && line.statement.plan->running > 0;
     rt.Statements->Retire(line.statement.plan, running);

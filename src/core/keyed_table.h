@@ -53,7 +53,14 @@ size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 // procedure call, read element by element by the procedure).
 class DeferredText {
   public:
+    // Which kind of deferred text it is, so the owner of a kind can recognise its own
+    // without a dynamic cast.
+    const int kind;
+
+    explicit DeferredText(int kindOfText) : kind(kindOfText) {}
     virtual ~DeferredText() = default;
+    DeferredText(const DeferredText&) = delete;
+    DeferredText& operator=(const DeferredText&) = delete;
     // The text.
     virtual QString Write() const = 0;
 };
@@ -231,7 +238,8 @@ class KeyedTable {
     // Brings a listed dead entry of this table back to life under the spelling.
     void Revive(Entry& entry, const QString& key) {
         entry.live = true;
-        if (entry.name != key) entry.name = key;  // the same spelling needs no copy
+        // The same spelling needs no copy.
+        if (QStringView(entry.name) != QStringView(key)) entry.name = key;
         --dead_;
         stamp_ = NextTableStamp();
     }

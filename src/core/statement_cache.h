@@ -75,6 +75,7 @@ struct StatementSlot {
 struct LineSlot {
     QString source;
     QString text;
+    bool procedureEnd = false;  // the text is "終わり", the end of a procedure body
     // For the loop runner: 0 not classified yet, then a kind of its own.
     uint8_t loopKind = 0;
     StatementSlot statement;

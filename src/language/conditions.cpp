@@ -527,7 +527,7 @@ namespace {
 void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
     while (!ExitRequested(rt)) {
         LineSlot* slot = p < rt.ProgramLines.size() ? &ProgramLineSlot(rt, p) : nullptr;
-        if (!slot || slot->text == QStringLiteral("終わり")) {
+        if (!slot || slot->procedureEnd) {
             ReportErrorText(
                 rt,
                 QStringLiteral(

@@ -135,9 +135,9 @@ enum LoopKind : uint8_t { kUnclassified = 0, kStatementLine, kClosingLine, kProc
 LineSlot& BodyLine(Runtime& rt, qsizetype n) {
     LineSlot& line = ProgramLineSlot(rt, n);
     if (line.loopKind == kUnclassified) {
-        line.loopKind = line.text == QStringLiteral("終わり") ? kProcedureEndLine
-                        : IsClosingLine(line.text)            ? kClosingLine
-                                                              : kStatementLine;
+        line.loopKind = line.procedureEnd          ? kProcedureEndLine
+                        : IsClosingLine(line.text) ? kClosingLine
+                                                   : kStatementLine;
     }
     return line;
 }

@@ -26,7 +26,6 @@ namespace {
 constexpr int kMaxProcedureDepth = 2000;
 
 const QString kHeadPrefix = QStringLiteral("\n手順は　");
-const QString kBodyEnd = QStringLiteral("終わり");
 
 // The first body line of the procedure, or -1 when the name is no procedure.
 int32_t FirstBodyLine(Runtime& rt, const QString& name) {
@@ -79,7 +78,7 @@ void RunBody(Runtime& rt, int32_t first) {
     while (line < rt.ProgramLines.size() && !rt.StopRequested && !rt.ExitProcedure) {
         // The slot stays where it is while the statement runs (the slots never move).
         LineSlot& slot = ProgramLineSlot(rt, line);
-        if (slot.text == kBodyEnd) break;
+        if (slot.procedureEnd) break;
         rt.LineCounter[1] = line;
         RunLine(rt, slot);
         if (rt.LineJumped) {

@@ -622,7 +622,7 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
 [[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
     if (step.plainName && !DirectVariable(rt, step.text, step.variable)) {
         const QString value = GetVariable(rt, step.text);
-        if (value != kNotFound) {
+        if (!IsNotFound(value)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
             return ToNumber(value);
         }
@@ -949,7 +949,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         // The variable: the entry under the name as written, else the full-width retry.
         const VariableEntry* entry = DirectVariable(rt, name, memo.variable);
         const QString wide = entry ? QString() : GetVariableByWideName(rt, name);
-        if (entry ? !ReadsAsMissing(*entry) : wide != kNotFound) {
+        if (entry ? !ReadsAsMissing(*entry) : !IsNotFound(wide)) {
             if (!parts.hasArgument) return entry ? VariableValue(*entry) : TextValue(wide);
             // Planned once and never replaced: the reference stays good while the
             // evaluation of the indices runs statements.
@@ -966,15 +966,15 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
             if (const QString* parameter = parameters->Find(parts.wideName)) {
-                if (*parameter != kNotFound) return TextValue(*parameter);
+                if (!IsNotFound(*parameter)) return TextValue(*parameter);
             }
         }
         QString function = CallFunction(rt, name, memo.function);
-        if (function != kNotFound) return TextValue(std::move(function));
+        if (!IsNotFound(function)) return TextValue(std::move(function));
     }
     if (ObjectSystem* objects = Objects()) {
         QString property = objects->ReadProperty(rt, parts.full);
-        if (property != kNotFound) return TextValue(std::move(property));
+        if (!IsNotFound(property)) return TextValue(std::move(property));
     }
     if (!name.isEmpty()) {
         // A procedure called from an expression receives its arguments in the variable

@@ -11,6 +11,13 @@ namespace vorn {
 
 struct Runtime;
 
+// text == "{no}" (the marker of a failed look-up), without the general comparison.
+inline bool IsNotFound(const QString& text) {
+    if (text.size() != 4) return false;
+    const QChar* c = text.constData();
+    return c[0] == u'{' && c[1] == u'n' && c[2] == u'o' && c[3] == u'}';
+}
+
 QString ValueOf(Runtime& rt, const QString& text);
 // The value of an arithmetic text, or "" when it is no expression of two or more tokens
 // or its result cannot be written.

@@ -365,6 +365,9 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
 // needs the text.
 class ArgumentList final : public DeferredText {
   public:
+    static constexpr int kKind = 1;
+    ArgumentList() : DeferredText(kKind) {}
+
     std::vector<Evaluated> values;  // two or more
 
     QString Write() const override {
@@ -442,7 +445,7 @@ void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
         return;
     }
     QString old = GetVariable(rt, target.base);
-    if (old == kNotFound) old.clear();
+    if (IsNotFound(old)) old.clear();
     const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, old);
     old.clear();
     WriteElement(*shape, indices, element);
@@ -645,7 +648,9 @@ void StoreArgumentList(Runtime& rt, const QString& name, VariableRef& ref, Evalu
     VariableEntry* entry = DirectVariable(rt, name, ref);
     if (!entry) entry = &NewVariable(rt, name, ref);
     // The entry's list from an earlier call is filled again.
-    auto* list = dynamic_cast<ArgumentList*>(entry->deferred.get());
+    DeferredText* kept = entry->deferred.get();
+    auto* list =
+        kept && kept->kind == ArgumentList::kKind ? static_cast<ArgumentList*>(kept) : nullptr;
     if (!list) {
         entry->deferred = std::make_unique<ArgumentList>();
         list = static_cast<ArgumentList*>(entry->deferred.get());
@@ -660,8 +665,9 @@ double ReadElementNumber(Runtime& rt, const VariableEntry& entry, const IndexLis
     // A single constant index into an argument list: the element is one of its values.
     if (entry.state == TextEntryNumber::State::Deferred && list.constant && list.knownError == 0 &&
         list.known.page == 0 && list.known.row == 0 && list.known.column >= 1) {
-        if (const auto* arguments = dynamic_cast<const ArgumentList*>(entry.deferred.get()))
-            return arguments->ElementNumber(list.known.column);
+        if (entry.deferred->kind == ArgumentList::kKind)
+            return static_cast<const ArgumentList&>(*entry.deferred)
+                .ElementNumber(list.known.column);
     }
     return ReadElementNumber(rt, entry.Value(), list);
 }

@@ -40,7 +40,7 @@ inline VariableEntry* DirectVariable(Runtime& rt, const QString& name, VariableR
 // number or an argument list never writes as "{no}".)
 inline bool ReadsAsMissing(const VariableEntry& entry) {
     return entry.state != TextEntryNumber::State::NumberOnly &&
-           entry.state != TextEntryNumber::State::Deferred && entry.value == kNotFound;
+           entry.state != TextEntryNumber::State::Deferred && IsNotFound(entry.value);
 }
 // ToNumber of the entry's text, remembered beside it.
 inline double VariableNumber(const VariableEntry& entry) {
