@@ -11,6 +11,7 @@
 #include "core/host.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
 #include "core/text_helpers.h"
@@ -365,14 +366,8 @@ QString AppendRightOf(const ParsedSentence& parsed) {
     return parsed.argWo.mid(at + 1);
 }
 
-// The same text in the same memory: the register already holds it, and assigning it
-// again would only cost two atomic reference counts.
-inline bool SameText(const QString& a, const QString& b) {
-    return a.data_ptr().data() == b.data_ptr().data() && a.size() == b.size();
-}
-
 inline void SetRegister(QString& target, const QString& value) {
-    if (!SameText(target, value)) target = value;
+    AssignText(target, value);
 }
 
 }  // namespace

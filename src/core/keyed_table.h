@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -117,7 +118,8 @@ class KeyedTable {
         QString name;  // the first spelling since the entry last came to life
         mutable V value;
         bool live = true;
-        bool listed = true;  // the table's entry for its key, alive or dead
+        bool listed = true;     // the table's entry for its key, alive or dead
+        uint64_t sequence = 0;  // when it last came to life: the order of insertion
 
         // The value, its text written first when only the number or a deferred text
         // was kept.
@@ -229,6 +231,7 @@ class KeyedTable {
         if (!slot) {
             slot = std::make_shared<Entry>();
             slot->name = key;
+            slot->sequence = ++sequence_;
             stamp_ = NextTableStamp();
         } else if (!slot->live) {
             Revive(*slot, key);
@@ -238,6 +241,7 @@ class KeyedTable {
     // Brings a listed dead entry of this table back to life under the spelling.
     void Revive(Entry& entry, const QString& key) {
         entry.live = true;
+        entry.sequence = ++sequence_;
         // The same spelling needs no copy.
         if (QStringView(entry.name) != QStringView(key)) entry.name = key;
         --dead_;
@@ -277,9 +281,22 @@ class KeyedTable {
         for (auto it = items_.constBegin(); it != items_.constEnd(); ++it)
             if (it.value()->live) f(it.value()->name, it.value()->Value());
     }
+    // The names of the entries in the order they came to life.
+    QStringList NamesInOrder() const {
+        std::vector<std::pair<uint64_t, const QString*>> order;
+        order.reserve(static_cast<size_t>(Size()));
+        for (auto it = items_.constBegin(); it != items_.constEnd(); ++it)
+            if (it.value()->live) order.emplace_back(it.value()->sequence, &it.value()->name);
+        std::sort(order.begin(), order.end());
+        QStringList names;
+        for (const auto& entry : order)
+            names.append(*entry.second);
+        return names;
+    }
 
   private:
     void CopyFrom(const KeyedTable& other) {
+        sequence_ = other.sequence_;
         for (auto it = other.items_.constBegin(); it != other.items_.constEnd(); ++it) {
             if (!it.value()->live) continue;
             it.value()->Value();  // a copy holds the text itself
@@ -300,22 +317,30 @@ class KeyedTable {
     }
     QHash<FoldedKey, EntryRef> items_;
     qsizetype dead_ = 0;
+    uint64_t sequence_ = 0;
     uint64_t stamp_ = NextTableStamp();
 };
 
 // A set of names that remembers the order of first insertion (VariableNames). Removal
 // leaves a gap that later compaction closes, so removing is not a walk over all names.
 // The names added last are kept outside the index, in a short tail that is searched
-// from its end: a procedure called from an expression adds its result variable and
-// removes it again, and that costs no hashing.
+// from its end.
+//
+// A set that follows a table (Follow) holds exactly the names of the table's entries,
+// in the order they came to life, and keeps no list of its own: the variables module,
+// which writes both, has the names of the variables follow the variable table, so that
+// a procedure's result variable, added and removed on every call, costs nothing here.
 class OrderedNames {
   public:
+    void Follow(const KeyedTable<QString>& table) { following_ = &table; }
     void Add(const QString& name) {
+        if (following_) return;
         if (InTail(name) >= 0 || (!index_.isEmpty() && index_.contains(FoldedKey{name}))) return;
         order_.push_back(Name{name, true});
         if (order_.size() - indexed_ > kTail) IndexTail();
     }
     void Remove(const QString& name) {
+        if (following_) return;
         const qsizetype inTail = InTail(name);
         if (inTail >= 0) {
             const size_t at = static_cast<size_t>(inTail);
@@ -334,6 +359,7 @@ class OrderedNames {
         if (++gaps_ > 64 && gaps_ > order_.size() / 2) Compact();
     }
     void Clear() {
+        following_ = nullptr;
         order_.clear();
         index_.clear();
         indexed_ = 0;
@@ -341,6 +367,11 @@ class OrderedNames {
     }
     QStringList Names() const {
         QStringList names;
+        if (following_) {
+            for (const QString& name : following_->NamesInOrder())
+                if (!name.isEmpty()) names.append(name);
+            return names;
+        }
         for (const Name& name : order_)
             if (name.listed && !name.text.isEmpty()) names.append(name.text);
         return names;
@@ -376,6 +407,7 @@ class OrderedNames {
         IndexTail();
         gaps_ = 0;
     }
+    const KeyedTable<QString>* following_ = nullptr;
     std::vector<Name> order_;
     QHash<FoldedKey, size_t> index_;  // the positions of the listed names before the tail
     size_t indexed_ = 0;              // where the tail begins

@@ -119,11 +119,28 @@ struct LoopCounter {
 
     // Remembers v, stores v + 1, and tells whether v was the end value.
     bool AdvanceAndReachedEnd(Runtime& rt) {
-        const double v = Value(rt);
-        Store(rt, v + 1);
+        const double v = Advance(rt);
         return v == end;
     }
-    void Increment(Runtime& rt) { Store(rt, Value(rt) + 1); }
+    void Increment(Runtime& rt) { Advance(rt); }
+
+  private:
+    // Stores the value plus 1 and gives the value. A counter that is a variable holding
+    // a whole number is read and written in its entry.
+    double Advance(Runtime& rt) {
+        if (!target.element) {
+            if (VariableEntry* entry = DirectVariable(rt, name, target.ref)) {
+                const double v = VariableNumber(*entry);
+                if (IsExactWholeNumber(v + 1)) {
+                    entry->SetWholeNumber(v + 1);
+                    return v;
+                }
+            }
+        }
+        const double v = Value(rt);
+        Store(rt, v + 1);
+        return v;
+    }
 };
 
 enum class PassEnd { ClosingLine, ProcedureEnd, Stopped };

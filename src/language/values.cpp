@@ -33,6 +33,7 @@
 #include "core/errors.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
 #include "language/procedure_lookup.h"
@@ -54,6 +55,7 @@ struct CompiledExpression {
         // value is the variable's when there is one, so the evaluation can ask the
         // variable table directly.
         bool plainName = false;
+        uint8_t code = 0;  // the operator as an Op
         double number = 0;
         QString text;
         // What the evaluation found for the operand last time: the variable entry of a
@@ -333,39 +335,72 @@ inline bool ToInt32Even(double value, int64_t& out) {
     return true;
 }
 
-inline double Apply(char16_t op, double left, double right) {
-    double result = 0;
+// The operators as the stack program keeps them.
+enum class Op : uint8_t { Add, Subtract, Multiply, Divide, Power, Remainder, Quotient, None };
+
+Op OpOf(char16_t op) {
     switch (op) {
         case u'+':
-            result = left + right;
-            break;
+            return Op::Add;
         case u'-':
-            result = left - right;
-            break;
+            return Op::Subtract;
         case u'*':
-            result = left * right;
-            break;
+            return Op::Multiply;
         case u'/':
-            if (right == 0) return 0;
-            result = left / right;
-            break;
+            return Op::Divide;
         case u'^':
-            if (left == 0 && right < 0) return 0;  // a division by zero in disguise
-            result = std::pow(left, right);
-            break;
+            return Op::Power;
         case u'%':
-        case u'\\': {
+            return Op::Remainder;
+        case u'\\':
+            return Op::Quotient;
+        default:
+            return Op::None;
+    }
+}
+
+inline double NotNaN(double result) {
+    return result != result ? 0.0 : result;
+}
+
+[[gnu::noinline]] double ApplyOther(Op op, double left, double right) {
+    switch (op) {
+        case Op::Divide:
+            if (right == 0) return 0;
+            return NotNaN(left / right);
+        case Op::Power:
+            if (left == 0 && right < 0) return 0;  // a division by zero in disguise
+            return NotNaN(std::pow(left, right));
+        case Op::Remainder:
+        case Op::Quotient: {
             int64_t l = 0;
             int64_t r = 0;
             if (!ToInt32Even(left, l) || !ToInt32Even(right, r) || r == 0) return 0;
-            if (op == u'%') return static_cast<double>(l % r);
+            if (op == Op::Remainder) {
+                // Both are 32-bit: the 32-bit division is the faster one. x % -1 is 0
+                // (and INT32_MIN % -1 would not fit the 32-bit division).
+                if (r == -1) return 0;
+                return static_cast<double>(static_cast<int32_t>(l) % static_cast<int32_t>(r));
+            }
             const int64_t quotient = l / r;
             return quotient > 2147483647 ? 0 : static_cast<double>(quotient);
         }
         default:
             return 0;
     }
-    return std::isnan(result) ? 0 : result;
+}
+
+inline double Apply(Op op, double left, double right) {
+    switch (op) {
+        case Op::Add:
+            return NotNaN(left + right);
+        case Op::Subtract:
+            return NotNaN(left - right);
+        case Op::Multiply:
+            return NotNaN(left * right);
+        default:
+            return ApplyOther(op, left, right);
+    }
 }
 
 // ---- Compilation ------------------------------------------------------------------
@@ -570,6 +605,7 @@ std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& 
             case Token::Type::Operator:
                 step.kind = CompiledExpression::Kind::Operator;
                 step.op = token.op;
+                step.code = static_cast<uint8_t>(OpOf(token.op));
                 written.append(QString(QChar(token.op)));
                 ++tokenCount;
                 if (depth < 2) underflow = true;
@@ -659,7 +695,7 @@ inline double RunSteps(Runtime& rt, const CompiledExpression& compiled, double* 
                 break;
             case CompiledExpression::Kind::Operator:
                 --top;
-                top[-1] = Apply(step.op, top[-1], *top);
+                top[-1] = Apply(static_cast<Op>(step.code), top[-1], *top);
                 break;
         }
     }
@@ -681,7 +717,7 @@ inline double StepNumber(Runtime& rt, const CompiledExpression::Step& step) {
     if (compiled.binary) {
         const CompiledExpression::Step* steps = compiled.steps.data();
         const double left = StepNumber(rt, steps[0]);  // the left operand is evaluated first
-        return Apply(steps[2].op, left, StepNumber(rt, steps[1]));
+        return Apply(static_cast<Op>(steps[2].code), left, StepNumber(rt, steps[1]));
     }
     constexpr qsizetype kSmallStack = 16;
     if (compiled.stackNeed > kSmallStack) return RunLongCompiled(rt, compiled);
@@ -838,14 +874,8 @@ bool ClosesBeforeEnd(const QString& text, qsizetype open) {
     return false;
 }
 
-// The same text in the same memory: an assignment of one to the other would change
-// nothing, and is skipped (a register copy costs two atomic reference counts).
-inline bool SameText(const QString& a, const QString& b) {
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
 inline void PutBack(QString& target, const QString& saved) {
-    if (!SameText(target, saved)) target = saved;
+    AssignText(target, saved);
 }
 
 // The argument registers of the statement being executed, put back on leaving.
@@ -941,7 +971,7 @@ Evaluated TextValue(QString text) {
 Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool forNumber = false) {
     const QString& name = parts.name;
     if (parts.hasArgument)
-        rt.FunctionArg = parts.argument;
+        AssignText(rt.FunctionArg, parts.argument);
     else
         rt.FunctionArg.clear();
 
@@ -998,7 +1028,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
                     values.append(Evaluate(rt, *piece));
                 StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
             }
-            rt.Response = parts.argument;
+            AssignText(rt.Response, parts.argument);
         }
         bool ran = false;
         {

@@ -397,23 +397,21 @@ class ArgumentList final : public DeferredText {
 
 // ---- Plain variables -------------------------------------------------------------------
 
-// An entry of Variables is always listed in VariableNames (this module writes both), so
-// replacing a value needs one look-up.
+// The names of the variables are the names of the entries of Variables, in the order
+// they came to life (this module writes both).
 VariableEntry& NewVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    rt.VariableNames.Follow(rt.Variables);
     VariableEntry* entry = ref.get();
     if (entry && entry->listed && !entry->live)
         rt.Variables.Revive(*entry, name);  // the table's dead entry for the name
     else
         entry = &rt.Variables.Add(name);
-    rt.VariableNames.Add(name);
     return *entry;
 }
 
 void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
-    const qsizetype before = rt.Variables.Size();
-    VariableEntry& entry = rt.Variables.Add(name);
-    if (rt.Variables.Size() != before) rt.VariableNames.Add(name);
-    entry.Set(value);
+    rt.VariableNames.Follow(rt.Variables);
+    rt.Variables.Add(name).Set(value);
 }
 
 // Assignment to Ａ（…）: one element, row or page of the variable. The value is the
@@ -504,7 +502,6 @@ void StoreVariable(Runtime& rt, const QString& name, VariableRef& ref, const QSt
 void RemoveVariable(Runtime& rt, const QString& name, VariableRef& ref) {
     if (VariableEntry* entry = DirectVariable(rt, name, ref)) {
         rt.Variables.RemoveEntry(*entry);
-        rt.VariableNames.Remove(name);
         return;
     }
     RemoveVariable(rt, name);
@@ -514,12 +511,8 @@ void RemoveVariable(Runtime& rt, const QString& name) {
     // The entry that GetVariable reads: the name as written, else its full-width form.
     // (Removing only the full-width form would leave a half-width procedure's result
     // variable behind, and it would hide the procedure from the next call.)
-    if (rt.Variables.Remove(name)) {
-        rt.VariableNames.Remove(name);
-        return;
-    }
-    const QString wide = ToFullWidth(name);
-    if (rt.Variables.Remove(wide)) rt.VariableNames.Remove(wide);
+    if (rt.Variables.Remove(name)) return;
+    rt.Variables.Remove(ToFullWidth(name));
 }
 
 IndexList PlanIndexList(Runtime& rt, const QString& list) {
