@@ -11,8 +11,11 @@
 #include "core/host.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
 #include "core/statement_cache.h"
+#include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "language/condition_plans.h"
 #include "language/conditions.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
@@ -93,8 +96,8 @@ int32_t ParseWithCache(Runtime& rt, const QString& text) {
                       (code == kSentenceAssignment && !rt.CommandWord.contains(u'の'));
     if (pure) {
         StatementCache::Bound(cache.parsed);
-        cache.parsed.insert(text, ParsedSentence{code, rt.CommandWord, rt.ArgWo, rt.ArgHe,
-                                                 rt.MarkedSentence});
+        cache.parsed.insert(
+            text, ParsedSentence{code, rt.CommandWord, rt.ArgWo, rt.ArgHe, rt.MarkedSentence});
     }
     return code;
 }
@@ -186,7 +189,9 @@ void AssignSettingOrVariable(Runtime& rt, int32_t number) {
     if (Handler handler = AttributeHandler(number)) CallHandler(rt, handler);
 }
 
-void RunAssignment(Runtime& rt) { AssignSettingOrVariable(rt, SettingNumber(rt)); }
+void RunAssignment(Runtime& rt) {
+    AssignSettingOrVariable(rt, SettingNumber(rt));
+}
 
 void RunStatement(Runtime& rt, const QString& text) {
     // Repeated playback of media restarts here once the media issue provides it.
@@ -223,7 +228,7 @@ void RunRest(Runtime& rt, QString rest) {
 // Running counts of the four bracket pairs over every prefix of a text, so the bracket
 // test of any prefix at any position costs a look-up.
 class PrefixBrackets {
-public:
+  public:
     explicit PrefixBrackets(const QString& text) : counts_(static_cast<size_t>(text.size() + 1)) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             Counts next = counts_[static_cast<size_t>(i)];
@@ -245,7 +250,7 @@ public:
         return false;
     }
 
-private:
+  private:
     struct Counts {
         int32_t open[4] = {0, 0, 0, 0};
         int32_t close[4] = {0, 0, 0, 0};
@@ -267,17 +272,20 @@ QString DescendLongText(const QString& text, QStringList& rests) {
     qsizetype scan = length - 1;
     for (;;) {
         scan = std::min(scan, length - 1);
-        while (scan >= 0 && (text[scan] != u'。' || brackets.Inside(length, scan))) --scan;
+        while (scan >= 0 && (text[scan] != u'。' || brackets.Inside(length, scan)))
+            --scan;
         if (scan < 0 || (firstNara >= 0 && firstNara + 2 <= scan)) return text.left(length);
         rests.append(text.mid(scan + 1, length - scan - 1));
 
         // The text before the "。" is prepared like any statement: comment, trim.
         length = scan;
-        const qsizetype comment = firstCurly >= 0 && firstCurly < length
-                                      ? firstCurly
-                                      : (firstStraight >= 0 && firstStraight < length ? firstStraight : -1);
+        const qsizetype comment =
+            firstCurly >= 0 && firstCurly < length
+                ? firstCurly
+                : (firstStraight >= 0 && firstStraight < length ? firstStraight : -1);
         if (comment >= 0 && !brackets.Inside(length, comment)) length = comment;
-        while (length > 0 && IsTrimSpace(text[length - 1])) --length;
+        while (length > 0 && IsTrimSpace(text[length - 1]))
+            --length;
         if (length == 0) return QString();
     }
 }
@@ -326,14 +334,15 @@ bool MayAddressObjectOrHost(const QString& text, const ParsedSentence& parsed) {
 // a text piece by piece costs time in proportion to its length. False when the
 // variable does not exist as written (the general path then finds what the name means).
 bool AppendInPlace(Runtime& rt, const QString& name, const QString& rightText) {
-    QString* stored = rt.Variables.Find(name);
-    if (!stored || *stored == kNotFound) return false;
-    QString before = *stored;
+    VariableEntry* entry = rt.Variables.FindEntry(name);
+    if (!entry || ReadsAsMissing(*entry)) return false;
+    QString before = entry->Value();
     const QString right = ValueOf(rt, rightText);
-    stored = rt.Variables.Find(name);
-    if (stored && stored->isSharedWith(before)) {
+    entry = rt.Variables.FindEntry(name);
+    if (entry && entry->state != TextEntryNumber::State::NumberOnly &&
+        entry->value.isSharedWith(before)) {
         before = QString();
-        stored->append(right);
+        entry->MutableValue().append(right);
         return true;
     }
     SetVariable(rt, name, before + right);
@@ -344,37 +353,89 @@ bool AppendInPlace(Runtime& rt, const QString& name, const QString& rightText) {
 bool IsPlainVariableName(const QString& name) {
     if (name.isEmpty() || IsNumberText(name) || HasOperator(name)) return false;
     for (QChar c : name)
-        if (c == u'＆' || c == u'［' || c == u'「' || c == u'（' || c == u'(' || c == u'の') return false;
+        if (c == u'＆' || c == u'［' || c == u'「' || c == u'（' || c == u'(' || c == u'の')
+            return false;
     return true;
 }
 
 QString AppendRightOf(const ParsedSentence& parsed) {
     if (!IsPlainVariableName(parsed.commandWord)) return QString();
-    const qsizetype at = FindFirstOutsidePairs(parsed.argWo, QStringLiteral("＆"), 0, QStringLiteral("（(「"),
-                                               QStringLiteral("）)」"));
+    const qsizetype at = FindFirstOutsidePairs(parsed.argWo, QStringLiteral("＆"), 0,
+                                               QStringLiteral("（(「"), QStringLiteral("）)」"));
     if (at < 0 || Trim(parsed.argWo.left(at)) != parsed.commandWord) return QString();
     return parsed.argWo.mid(at + 1);
 }
 
+inline void SetRegister(QString& target, const QString& value) {
+    AssignText(target, value);
+}
+
+}  // namespace
+
+// The parts of a variable assignment that the run's caches provide: the value plan of
+// its text and its target taken apart.
+struct AssignmentPlan {
+    uint64_t generation = 0;
+    ValuePlanRef value;
+    AssignTarget target;
+};
+
+namespace {
+
+// SetVariable (CommandWord, ValueOf (ArgWo)) for the statement of the plan.
+inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
+    if (!plan.assignment || plan.assignment->generation != rt.KeyedCaches.Generation) {
+        // The old parts may still be in use by this statement further up: retired.
+        rt.Statements->Retire(plan.assignment, plan.running > 1);
+        auto assignment = std::make_shared<AssignmentPlan>();
+        assignment->generation = rt.KeyedCaches.Generation;
+        assignment->value = PlanOfValue(rt, plan.parsed.argWo);
+        assignment->target = PlanAssignTarget(rt, plan.parsed.commandWord);
+        plan.assignment = std::move(assignment);
+    }
+    AssignmentPlan& assignment = *plan.assignment;
+    const Evaluated value = Evaluate(rt, *assignment.value);
+    Assign(rt, assignment.target, value);
+}
+
+// Counts a run of the plan for as long as it lasts.
+class PlanRun {
+  public:
+    explicit PlanRun(StatementPlan& plan) : plan_(plan) { ++plan_.running; }
+    ~PlanRun() { --plan_.running; }
+    PlanRun(const PlanRun&) = delete;
+    PlanRun& operator=(const PlanRun&) = delete;
+
+  private:
+    StatementPlan& plan_;
+};
+
 void RunPlan(Runtime& rt, StatementPlan& plan) {
+    const PlanRun run(plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {
-        rt.CommandWord = p.commandWord;
-        rt.ArgWo = p.argWo;
-        rt.MarkedSentence = p.markedSentence;
-        IfStatement(rt);
+        SetRegister(rt.CommandWord, p.commandWord);
+        SetRegister(rt.ArgWo, p.argWo);
+        SetRegister(rt.MarkedSentence, p.markedSentence);
+        if (!plan.ifPlan) plan.ifPlan = MakeIfPlanSlot();
+        IfStatement(rt, *plan.ifPlan);
         return;
     }
-    rt.CommandWord = p.commandWord;
-    rt.ArgWo = p.argWo;
+    SetRegister(rt.CommandWord, p.commandWord);
+    SetRegister(rt.ArgWo, p.argWo);
     if (plan.kind == StatementPlan::Kind::Command) {
-        rt.ArgHe = p.argHe;
+        SetRegister(rt.ArgHe, p.argHe);
         rt.ArgDe.clear();
-        rt.MarkedSentence = p.markedSentence;
+        SetRegister(rt.MarkedSentence, p.markedSentence);
     }
     if (plan.hostSubject && SentToObjectOrHost(rt, plan.statement)) return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
-        if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight)) return;
+        if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight))
+            return;
+        if (plan.attribute == -1) {
+            AssignVariable(rt, plan);
+            return;
+        }
         AssignSettingOrVariable(rt, plan.attribute);
         return;
     }
@@ -391,7 +452,8 @@ void RunPlan(Runtime& rt, StatementPlan& plan) {
         return;
     }
     if (done || rt.CommandWord == QStringLiteral("\r")) return;
-    ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
+    ReportError(rt, 1, kStyleInformation,
+                rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
 }
 
 // After a first run through the general path: a statement of one sentence whose parse
@@ -403,7 +465,8 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
         StatementPlan plan;
         plan.kind = StatementPlan::Kind::If;
         plan.statement = statement;
-        plan.parsed = ParsedSentence{kSentenceDone, QStringLiteral("もし"), statement.mid(3), QString(), statement};
+        plan.parsed = ParsedSentence{kSentenceDone, QStringLiteral("もし"), statement.mid(3),
+                                     QString(), statement};
         StatementCache::Bound(cache.plans);
         cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
         return;
@@ -424,17 +487,35 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
 }
 
+[[gnu::noinline]] void ReportTooManyNestedStatements(Runtime& rt, const QString& text) {
+    ReportErrorText(rt, QStringLiteral("命令の呼び出しが深すぎます。{ch}%1"), kStyleStop, text);
+    rt.StopRequested = kTrue;
+    rt.RunStatus = 1;
+}
+
+// The limit on nested statements, checked by every way into the executor. False when
+// the statement must not run.
+inline bool EnterStatement(Runtime& rt, const QString& text) {
+    if (rt.NestingDepth >= kMaxStatementNesting) {
+        ReportTooManyNestedStatements(rt, text);
+        return false;
+    }
+    ++rt.NestingDepth;
+    return true;
+}
+
+inline void LeaveStatement(Runtime& rt) {
+    rt.PendingFailure = 0;
+    --rt.NestingDepth;
+}
+
 }  // namespace
 
 void RunComnd(Runtime& rt, const QString& text) {
     if (text.isEmpty()) return;
-    if (rt.NestingDepth >= kMaxStatementNesting) {
-        ReportErrorText(rt, QStringLiteral("命令の呼び出しが深すぎます。{ch}%1"), kStyleStop, text);
-        rt.StopRequested = kTrue;
-        rt.RunStatus = 1;
-        return;
-    }
-    ++rt.NestingDepth;
+    // No statement runs at the outermost level, so no retired plan is in use.
+    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
+    if (!EnterStatement(rt, text)) return;
     try {
         StatementCache& cache = *rt.Statements;
         auto planned = cache.plans.constFind(text);
@@ -452,8 +533,40 @@ void RunComnd(Runtime& rt, const QString& text) {
     } catch (...) {
         // Nothing a statement does may escape to its caller.
     }
-    rt.PendingFailure = 0;
-    --rt.NestingDepth;
+    LeaveStatement(rt);
+}
+
+void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
+    if (!slot.plan) {
+        // A copy: a statement run from here may make the slot anew.
+        const QString statement = text;
+        RunComnd(rt, statement);
+        if (!slot.looked && SameText(text, statement)) {
+            // The first run planned the text if it can be planned at all.
+            slot.looked = true;
+            slot.plan = rt.Statements->plans.value(statement);
+        }
+        return;
+    }
+    if (!EnterStatement(rt, text)) return;
+    try {
+        // Not held by a reference count of its own: a slot made anew while the
+        // statement runs retires its plan instead of destroying it.
+        RunPlan(rt, *slot.plan);
+    } catch (...) {
+        // Nothing a statement does may escape to its caller.
+    }
+    LeaveStatement(rt);
+}
+
+void RenewLineSlot(Runtime& rt, LineSlot& line, const QString& source) {
+    line.source = source;
+    line.text = Trim(source);
+    line.procedureEnd = line.text == QStringLiteral("終わり");
+    line.loopKind = 0;
+    const bool running = line.statement.plan && line.statement.plan->running > 0;
+    rt.Statements->Retire(line.statement.plan, running);
+    line.statement.looked = false;
 }
 
 }  // namespace vorn

@@ -12,7 +12,10 @@ size_t qHash(const FoldedKey& key, size_t seed) noexcept {
             c = QChar::surrogateToUcs4(s[i].unicode(), s[i + 1].unicode());
             ++i;
         }
-        const char32_t folded = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : QChar::toCaseFolded(c);
+        // The folding of QChar::toCaseFolded, without its table where the answer is
+        // known (QuickFold).
+        const int32_t quick = c < 0x10000 ? QuickFold(static_cast<char16_t>(c)) : -1;
+        const char32_t folded = quick >= 0 ? static_cast<char32_t>(quick) : QChar::toCaseFolded(c);
         h = (h ^ folded) * 1099511628211ull;
     }
     return h;

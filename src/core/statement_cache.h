@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vorn {
 
@@ -35,6 +36,8 @@ struct ParsedSentence {
 };
 
 using Handler = void (*)(struct Runtime&);
+struct AssignmentPlan;  // core/executor.cpp
+struct IfPlanSlot;      // language/conditions.cpp
 
 // Everything a statement text of one plain sentence needs to run again: its prepared
 // form, its registers, what its command word resolved to. The handler is valid only
@@ -50,6 +53,32 @@ struct StatementPlan {
     QString appendRight;
     Handler handler = nullptr;
     uint64_t handlerGeneration = ~uint64_t(0);
+    // What an assignment to a variable and a もし statement take from the run's caches
+    // (the value plan, the target taken apart, the もし plan), found again when the
+    // caches are reset.
+    std::shared_ptr<AssignmentPlan> assignment;
+    std::shared_ptr<IfPlanSlot> ifPlan;
+    // How many runs of the plan are in progress (a statement may run itself again).
+    int running = 0;
+};
+
+// A statement text together with the plan it was given, for a caller that runs the
+// same text again and again (a もし branch, a program line): it skips looking the text
+// up. Holding the plan is safe: a plan depends only on its text.
+struct StatementSlot {
+    std::shared_ptr<StatementPlan> plan;
+    bool looked = false;  // the plan was looked for after a first run
+};
+
+// What is known about one program line: its trimmed text and the plan of that text.
+// An entry holds while the line is still the same text object.
+struct LineSlot {
+    QString source;
+    QString text;
+    bool procedureEnd = false;  // the text is "終わり", the end of a procedure body
+    // For the loop runner: 0 not classified yet, then a kind of its own.
+    uint8_t loopKind = 0;
+    StatementSlot statement;
 };
 
 struct StatementCache {
@@ -57,6 +86,30 @@ struct StatementCache {
     QHash<QString, PreparedStatement> prepared;
     QHash<QString, SentenceSplit> splits;
     QHash<QString, ParsedSentence> parsed;
+    // One slot per program line, made on first use. Slots never move (they are made in
+    // blocks that stay where they are), so a runner may keep a reference across the
+    // statements it runs.
+    // Plans replaced while a statement further up is still running them (a slot made
+    // anew, a plan part found again after a reset, in a statement that runs itself
+    // again) are kept here instead of being destroyed, so the runners can use plans
+    // without holding a reference count each: the list is emptied when the executor is
+    // entered at the outermost level, where no statement runs.
+    std::vector<std::shared_ptr<const void>> retired;
+    template <class T>
+    void Retire(std::shared_ptr<T>& plan, bool running) {
+        if (plan && running) retired.push_back(std::move(plan));
+        plan.reset();
+    }
+
+    static constexpr int kLineBlockBits = 8;
+    std::vector<std::unique_ptr<LineSlot[]>> lineBlocks;
+    LineSlot& Line(qsizetype n) {
+        const size_t block = static_cast<size_t>(n) >> kLineBlockBits;
+        if (block >= lineBlocks.size()) lineBlocks.resize(block + 1);
+        std::unique_ptr<LineSlot[]>& slots = lineBlocks[block];
+        if (!slots) slots = std::make_unique<LineSlot[]>(size_t(1) << kLineBlockBits);
+        return slots[static_cast<size_t>(n) & ((size_t(1) << kLineBlockBits) - 1)];
+    }
 
     // Programs that generate statement texts endlessly must not grow the cache without
     // bound; dropping it only costs the scans again.

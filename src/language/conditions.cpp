@@ -8,7 +8,10 @@
 #include "core/executor.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/statement_cache.h"
+#include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "language/condition_plans.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/width.h"
@@ -28,9 +31,12 @@ struct ComparisonWord {
 };
 
 const ComparisonWord kComparisonWords[] = {
-    {u"", Compare::Equal, false},          {u"でない", Compare::Equal, false},
-    {u"より上", Compare::Greater, false},  {u"より下", Compare::Less, false},
-    {u"以上", Compare::GreaterOrEqual, false}, {u"以下", Compare::LessOrEqual, false},
+    {u"", Compare::Equal, false},
+    {u"でない", Compare::Equal, false},
+    {u"より上", Compare::Greater, false},
+    {u"より下", Compare::Less, false},
+    {u"以上", Compare::GreaterOrEqual, false},
+    {u"以下", Compare::LessOrEqual, false},
     {u"のどれか", Compare::Equal, true},
 };
 
@@ -41,8 +47,12 @@ struct Operator {
 
 // Searched in this order, so "＞＝" is not read as "＞".
 const Operator kOperators[] = {
-    {u"＞＝", Compare::GreaterOrEqual}, {u"＜＝", Compare::LessOrEqual}, {u"＜＞", Compare::NotEqual},
-    {u"＞", Compare::Greater},          {u"＜", Compare::Less},          {u"＝", Compare::Equal},
+    {u"＞＝", Compare::GreaterOrEqual},
+    {u"＜＝", Compare::LessOrEqual},
+    {u"＜＞", Compare::NotEqual},
+    {u"＞", Compare::Greater},
+    {u"＜", Compare::Less},
+    {u"＝", Compare::Equal},
 };
 
 const char16_t* const kParticles[] = {u"は　", u"は、", u"が"};
@@ -53,7 +63,9 @@ bool HasHalfWidth(const QString& text) {
     return false;
 }
 
-bool NotEmptyWord(const QString& v) { return !v.isEmpty() && !IsNumberText(v); }
+bool NotEmptyWord(const QString& v) {
+    return !v.isEmpty() && !IsNumberText(v);
+}
 
 // The kind tests of "…" keywords; nothing when the keyword is a regular expression.
 std::optional<bool> KindTest(Runtime& rt, const QString& keyword, const QString& v) {
@@ -109,11 +121,16 @@ void NormaliseNumbers(QString& left, QString& right) {
 
 bool Numbers(Compare mode, double l, double r) {
     switch (mode) {
-        case Compare::Greater: return l > r;
-        case Compare::Less: return l < r;
-        case Compare::GreaterOrEqual: return l >= r;
-        case Compare::LessOrEqual: return l <= r;
-        default: return false;
+        case Compare::Greater:
+            return l > r;
+        case Compare::Less:
+            return l < r;
+        case Compare::GreaterOrEqual:
+            return l >= r;
+        case Compare::LessOrEqual:
+            return l <= r;
+        default:
+            return false;
     }
 }
 
@@ -125,8 +142,8 @@ namespace {
 // list wins, so "＞＝" is not read as "＞". Taking the leftmost keeps an operator or
 // particle inside the right operand (「x＞y」, または) from splitting the condition.
 template <class Candidate, class Text>
-const Candidate* FindFirstOf(const QString& text, const Candidate* begin, const Candidate* end, Text textOf,
-                             qsizetype& at) {
+const Candidate* FindFirstOf(const QString& text, const Candidate* begin, const Candidate* end,
+                             Text textOf, qsizetype& at) {
     const Candidate* found = nullptr;
     at = -1;
     for (const Candidate* c = begin; c != end; ++c) {
@@ -152,21 +169,77 @@ struct ConditionPlan {
     QString left;
     QString right;   // the right text, the kind keyword, or the lower bound / first choice
     QString second;  // the upper bound / second choice
+    // The value plans of the three texts, found on first use.
+    mutable ValuePlanRef leftPlan;
+    mutable ValuePlanRef rightPlan;
+    mutable ValuePlanRef secondPlan;
 };
+
+// ValueOf of a text of the plan, through the plan's own reference to its value plan.
+inline Evaluated ValueWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
+    // Found once and never replaced, so it stays alive while the evaluation runs.
+    if (!slot) slot = PlanOfValue(rt, text);
+    return Evaluate(rt, *slot);
+}
+
+QString TextWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
+    return ValueWith(rt, text, slot).Text();
+}
+
+bool IsNumberOrEmpty(const Evaluated& v) {
+    return v.isNumber || v.text.isEmpty() || IsNumberText(v.text);
+}
+
+// NormaliseNumbers and the comparison, for two values of which at least one is a whole
+// number with its text unwritten (the plain decimal digits of the number). Each side is
+// given by its leading number and whether it is a number text (or empty).
+bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, bool bNumeric) {
+    bool equal = false;
+    if (!aNumeric || !bNumeric) {
+        // Not normalised. One side is a number text and the other is not: they differ.
+        equal = false;
+    } else if (a == b) {
+        equal = true;  // equal texts, or numbers made equal
+    } else if (IsExactWholeNumber(a) && IsExactWholeNumber(b)) {
+        equal = false;  // both written as their distinct digits
+    } else {
+        const QString l = FormatNumber(a).value_or(QString());
+        const QString r = FormatNumber(b).value_or(QString());
+        switch (mode) {
+            case Compare::Equal:
+                return l == r;
+            case Compare::NotEqual:
+                return l != r;
+            default:
+                return Numbers(mode, ToNumber(l), ToNumber(r));
+        }
+    }
+    switch (mode) {
+        case Compare::Equal:
+            return equal;
+        case Compare::NotEqual:
+            return !equal;
+        default:
+            return Numbers(mode, a, b);
+    }
+}
 
 ConditionPlan PlanCondition(bool fromComparisonWord, Compare mode, const QString& text) {
     ConditionPlan plan;
     qsizetype at = -1;
     qsizetype length = 0;
     if (!fromComparisonWord && mode == Compare::Equal) {
-        if (const Operator* op = FindFirstOf(text, std::begin(kOperators), std::end(kOperators),
-                                             [](const Operator& o) { return o.text; }, at)) {
+        if (const Operator* op = FindFirstOf(
+                text, std::begin(kOperators), std::end(kOperators),
+                [](const Operator& o) { return o.text; }, at)) {
             length = QStringView(op->text).size();
             mode = op->mode;
         }
     }
     if (at < 0) {
-        FindFirstOf(text, std::begin(kParticles), std::end(kParticles), [](const char16_t* p) { return p; }, at);
+        FindFirstOf(
+            text, std::begin(kParticles), std::end(kParticles), [](const char16_t* p) { return p; },
+            at);
         length = 2;  // は and が take one separator with them
     }
     if (at < 0) return plan;
@@ -203,28 +276,47 @@ bool Evaluate(Runtime& rt, const ConditionPlan& plan) {
         ReportError(rt, 3, kStyleExclamation);
         return false;
     }
-    QString left = ValueOf(rt, plan.left);
+    if (plan.form == ConditionPlan::Form::Compare) {
+        const Evaluated leftValue = ValueWith(rt, plan.left, plan.leftPlan);
+        if (!plan.rightPlan) plan.rightPlan = PlanOfValue(rt, plan.right);
+        if (leftValue.isNumber) {
+            // A right side that is its own value (Ｉ％３＝０) is known from its plan.
+            if (const ConstantValue* constant = ConstantOf(*plan.rightPlan))
+                return CompareWithNumber(plan.mode, leftValue.number, true, constant->number,
+                                         constant->numberOrEmpty);
+        }
+        const Evaluated rightValue = Evaluate(rt, *plan.rightPlan);
+        if (leftValue.isNumber || rightValue.isNumber)
+            return CompareWithNumber(plan.mode, leftValue.Number(), IsNumberOrEmpty(leftValue),
+                                     rightValue.Number(), IsNumberOrEmpty(rightValue));
+        QString left = leftValue.text;
+        QString right = rightValue.text;
+        NormaliseNumbers(left, right);
+        switch (plan.mode) {
+            case Compare::Equal:
+                return left == right;
+            case Compare::NotEqual:
+                return left != right;
+            default:
+                return Numbers(plan.mode, ToNumber(left), ToNumber(right));
+        }
+    }
+    const QString left = TextWith(rt, plan.left, plan.leftPlan);
     switch (plan.form) {
         case ConditionPlan::Form::Kind:
             if (const auto kind = KindTest(rt, plan.right, left)) return *kind;
             return PatternTest(rt, plan.right, left);
         case ConditionPlan::Form::Range: {
-            const double low = ToNumber(ValueOf(rt, plan.right));
-            const double high = ToNumber(ValueOf(rt, plan.second));
+            const double low = ValueWith(rt, plan.right, plan.rightPlan).Number();
+            const double high = ValueWith(rt, plan.second, plan.secondPlan).Number();
             const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
             return v >= low && v <= high;
         }
         case ConditionPlan::Form::EitherOf:
-            return left == ValueOf(rt, plan.right) || left == ValueOf(rt, plan.second);
+            return left == TextWith(rt, plan.right, plan.rightPlan) ||
+                   left == TextWith(rt, plan.second, plan.secondPlan);
         default:
-            break;
-    }
-    QString right = ValueOf(rt, plan.right);
-    NormaliseNumbers(left, right);
-    switch (plan.mode) {
-        case Compare::Equal: return left == right;
-        case Compare::NotEqual: return left != right;
-        default: return Numbers(plan.mode, ToNumber(left), ToNumber(right));
+            return false;
     }
 }
 
@@ -270,17 +362,21 @@ int DepthOf(const Runtime& rt, qsizetype line) {
     return line >= 0 && line < rt.IfDepth.size() ? rt.IfDepth[line].toInt() : 0;
 }
 
-int32_t& CurrentLineCounter(Runtime& rt) { return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0]; }
+int32_t& CurrentLineCounter(Runtime& rt) {
+    return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0];
+}
 
-bool ExitRequested(const Runtime& rt) { return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop || rt.ExitIf; }
+bool ExitRequested(const Runtime& rt) {
+    return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop || rt.ExitIf;
+}
 
 // The groups ［…］ of a condition outside 「」 and （）, each a condition of its own.
 QStringList ConditionGroups(const QString& text) {
     QStringList groups;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype open = FindFirstOutsidePairs(text, QStringLiteral("［"), from, QStringLiteral("「（"),
-                                                     QStringLiteral("」）"));
+        const qsizetype open = FindFirstOutsidePairs(
+            text, QStringLiteral("［"), from, QStringLiteral("「（"), QStringLiteral("」）"));
         if (open < 0) break;
         const qsizetype close = text.indexOf(u'］', open + 1);
         if (close < 0) break;
@@ -303,6 +399,9 @@ struct IfPlan {
     std::vector<ConditionPlan> conditions;
     QString thenText;
     QString elseText;
+    // The plans of the branch statements, found after their first run.
+    mutable StatementSlot thenSlot;
+    mutable StatementSlot elseSlot;
 };
 
 namespace {
@@ -356,7 +455,7 @@ std::shared_ptr<const IfPlan> IfPlanFor(Runtime& rt, const QString& argWo) {
     return plan;
 }
 
-bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
+inline bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
     if (!plan.grouped) return Evaluate(rt, plan.conditions.front());
     // Groups: any of them with のどれか (all are tested), else all (stopping at the first false).
     bool result = !plan.anyOf;
@@ -370,21 +469,26 @@ bool EvaluateIf(Runtime& rt, const IfPlan& plan) {
 
 }  // namespace
 
-void IfStatement(Runtime& rt) {
-    const std::shared_ptr<const IfPlan> plan = IfPlanFor(rt, rt.ArgWo);
-    if (plan->syntaxError != 0) {
-        ReportError(rt, plan->syntaxError, kStyleExclamation);
+namespace {
+
+// Inlined into both ways in: it is the hot part of every もし in a loop.
+[[gnu::always_inline]] inline void RunIf(Runtime& rt, const IfPlan& plan) {
+    if (plan.syntaxError != 0) {
+        ReportError(rt, plan.syntaxError, kStyleExclamation);
         return;
     }
-    bool result = EvaluateIf(rt, *plan);
+    bool result = EvaluateIf(rt, plan);
     rt.IfResult = result ? kTrue : kFalse;
 
-    if (!plan->thenText.isEmpty() || !plan->elseText.isEmpty()) {
-        RunComnd(rt, result ? plan->thenText : plan->elseText);
+    if (!plan.thenText.isEmpty() || !plan.elseText.isEmpty()) {
+        if (result)
+            RunComnd(rt, plan.thenText, plan.thenSlot);
+        else
+            RunComnd(rt, plan.elseText, plan.elseSlot);
         return;
     }
 
-    if (plan->invertBlock) result = !result;
+    if (plan.invertBlock) result = !result;
     rt.IfResult = result ? kTrue : kFalse;
     const int32_t line = CurrentLine(rt);
     const int depth = DepthOf(rt, line);
@@ -392,20 +496,50 @@ void IfStatement(Runtime& rt) {
     RunIfBlock(rt, result, line + 1, level);
 }
 
+}  // namespace
+
+void IfStatement(Runtime& rt) {
+    const std::shared_ptr<const IfPlan> plan = IfPlanFor(rt, rt.ArgWo);
+    RunIf(rt, *plan);
+}
+
+std::shared_ptr<IfPlanSlot> MakeIfPlanSlot() {
+    return std::make_shared<IfPlanSlot>();
+}
+
+void IfStatement(Runtime& rt, IfPlanSlot& slot) {
+    if (!slot.plan || slot.generation != rt.KeyedCaches.Generation) {
+        // The old plan may still be running further up: retired, not destroyed.
+        rt.Statements->Retire(slot.plan, slot.running > 0);
+        slot.plan = IfPlanFor(rt, rt.ArgWo);
+        slot.generation = rt.KeyedCaches.Generation;
+    }
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    } running(slot.running);
+    RunIf(rt, *slot.plan);
+}
+
 namespace {
 
 void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
     while (!ExitRequested(rt)) {
-        if (p >= rt.ProgramLines.size() || Trim(rt.ProgramLines[p]) == QStringLiteral("終わり")) {
-            ReportErrorText(rt, QStringLiteral("「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
-                            kStyleInformation);
+        LineSlot* slot = p < rt.ProgramLines.size() ? &ProgramLineSlot(rt, p) : nullptr;
+        if (!slot || slot->procedureEnd) {
+            ReportErrorText(
+                rt,
+                QStringLiteral(
+                    "「もし終わり」がありません。または正しく「もし」が処理できませんでした。"),
+                kStyleInformation);
             // Go on where the block ran out (the procedure's 終わり or the end of the
             // program), so the lines the block already ran do not run a second time.
             CurrentLineCounter(rt) = static_cast<int32_t>(p - 1);
             rt.LineJumped = kTrue;
             return;
         }
-        const QString line = Trim(rt.ProgramLines[p]);
+        const QString& line = slot->text;
         const int depth = DepthOf(rt, p);
         bool run = false;
         if (depth == level) {
@@ -429,7 +563,7 @@ void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
         }
         if (run) {
             CurrentLineCounter(rt) = static_cast<int32_t>(p);
-            RunComnd(rt, line);
+            RunLine(rt, *slot);
             if (rt.LineJumped) {
                 rt.LineJumped = 0;
                 p = CurrentLineCounter(rt);
@@ -440,7 +574,8 @@ void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
 
     if (rt.StopRequested) return;
     rt.ExitIf = 0;
-    while (p < rt.ProgramLines.size() && DepthOf(rt, p) != level - 1) ++p;
+    while (p < rt.ProgramLines.size() && DepthOf(rt, p) != level - 1)
+        ++p;
     CurrentLineCounter(rt) = static_cast<int32_t>(p - 1);
     rt.LineJumped = kTrue;
 }
@@ -452,7 +587,9 @@ void Judge(Runtime& rt) {
     const QString condition = ValueOf(rt, parts[0]);
     const QString whenTrue = ValueOf(rt, parts[1]);
     const QString whenFalse = ValueOf(rt, parts[2]);
-    rt.FunctionResult = TestCondition(rt, false, static_cast<int>(Compare::Equal), condition) ? whenTrue : whenFalse;
+    rt.FunctionResult = TestCondition(rt, false, static_cast<int>(Compare::Equal), condition)
+                            ? whenTrue
+                            : whenFalse;
 }
 
 const HandlerEntry kConditionFunctions[] = {
@@ -461,6 +598,8 @@ const HandlerEntry kConditionFunctions[] = {
 
 }  // namespace
 
-std::span<const HandlerEntry> ConditionFunctions() { return kConditionFunctions; }
+std::span<const HandlerEntry> ConditionFunctions() {
+    return kConditionFunctions;
+}
 
 }  // namespace vorn

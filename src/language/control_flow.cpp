@@ -9,6 +9,8 @@
 #include "core/executor.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/statement_cache.h"
+#include "core/statement_runner.h"
 #include "core/text_helpers.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -38,26 +40,30 @@ void KeepOpen(Runtime& rt);
 void Swap(Runtime& rt);
 
 const HandlerEntry kControlCommands[] = {
-    {2, Loop},             // 繰り返, くりかえ
-    {6, Wait},             // 待て, まて
-    {7, Rest},             // 休憩, きゅうけい
-    {8, ChangeProperty},   // 変え, かえ
-    {10, End},             // 終了, しゅうりょう
-    {11, Standby},         // 待機, たいき
-    {12, Jump},            // 飛べ, 飛, とべ, とび
-    {17, Leave},           // ぬける, 抜ける
-    {24, Compute},         // 計算, けいさん
-    {25, Add},             // 足せ, たせ
-    {26, Subtract},        // 引け, ひけ
-    {27, Command},         // 命令, めいれい
-    {28, KeepOpen},        // 閉じない, とじない
-    {44, Swap},            // 交換
+    {2, Loop},            // 繰り返, くりかえ
+    {6, Wait},            // 待て, まて
+    {7, Rest},            // 休憩, きゅうけい
+    {8, ChangeProperty},  // 変え, かえ
+    {10, End},            // 終了, しゅうりょう
+    {11, Standby},        // 待機, たいき
+    {12, Jump},           // 飛べ, 飛, とべ, とび
+    {17, Leave},          // ぬける, 抜ける
+    {24, Compute},        // 計算, けいさん
+    {25, Add},            // 足せ, たせ
+    {26, Subtract},       // 引け, ひけ
+    {27, Command},        // 命令, めいれい
+    {28, KeepOpen},       // 閉じない, とじない
+    {44, Swap},           // 交換
 };
 
-int32_t& CurrentLineCounter(Runtime& rt) { return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0]; }
+int32_t& CurrentLineCounter(Runtime& rt) {
+    return rt.LineCounter[1] != 0 ? rt.LineCounter[1] : rt.LineCounter[0];
+}
 
 // Whole numbers are taken to the nearest, halves to the even neighbour.
-double RoundHalfEven(double v) { return std::nearbyint(v); }
+double RoundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 int32_t ToInt32(double v) {
     const double r = RoundHalfEven(v);
@@ -66,15 +72,17 @@ int32_t ToInt32(double v) {
     return static_cast<int32_t>(r);
 }
 
-QString NumberText(double v) { return FormatNumber(v).value_or(QStringLiteral("0")); }
-
 void ProcessEvents(Runtime& rt) {
     if (rt.Ui) rt.Ui->ProcessEvents();
 }
 
-Clock& TimeSource(Runtime& rt) { return rt.TimeSource ? *rt.TimeSource : SystemClock(); }
+Clock& TimeSource(Runtime& rt) {
+    return rt.TimeSource ? *rt.TimeSource : SystemClock();
+}
 
-bool LoopExit(const Runtime& rt) { return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop; }
+bool LoopExit(const Runtime& rt) {
+    return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop;
+}
 
 bool IsClosingLine(const QString& line) {
     return line.contains(QStringLiteral("繰り返")) && line.contains(QStringLiteral("終わり"));
@@ -88,74 +96,82 @@ bool OpensBlockLoop(const QString& line) {
            !line.contains(QStringLiteral("ぬける")) && !line.contains(QStringLiteral("抜ける"));
 }
 
+// The counter variable of a loop. Its look-ups are remembered, and a whole number is
+// stored as a number, its text written only when something reads it.
 struct LoopCounter {
     QString name;  // empty: no counter variable
     int32_t end = -1;
+    AssignTarget target;
+    VariableRef read;
+
+    void Name(Runtime& rt, const QString& counterName) {
+        name = counterName;
+        target = PlanAssignTarget(rt, counterName);
+    }
+    // ToNumber (GetVariable (name)); an entry reading as "{no}" gives 0 either way.
+    double Value(Runtime& rt) {
+        if (const VariableEntry* entry = DirectVariable(rt, name, read))
+            return VariableNumber(*entry);
+        return ToNumber(GetVariable(rt, name));
+    }
+    // SetVariable (name, the number's text, or 0 when it has none).
+    void Store(Runtime& rt, double v) { AssignNumber(rt, target, v, QStringLiteral("0")); }
 
     // Remembers v, stores v + 1, and tells whether v was the end value.
-    bool AdvanceAndReachedEnd(Runtime& rt) const {
-        const double v = ToNumber(GetVariable(rt, name));
-        SetVariable(rt, name, NumberText(v + 1));
+    bool AdvanceAndReachedEnd(Runtime& rt) {
+        const double v = Advance(rt);
         return v == end;
     }
-    void Increment(Runtime& rt) const {
-        SetVariable(rt, name, NumberText(ToNumber(GetVariable(rt, name)) + 1));
+    void Increment(Runtime& rt) { Advance(rt); }
+
+  private:
+    // Stores the value plus 1 and gives the value. A counter that is a variable holding
+    // a whole number is read and written in its entry.
+    double Advance(Runtime& rt) {
+        if (!target.element) {
+            if (VariableEntry* entry = DirectVariable(rt, name, target.ref)) {
+                const double v = VariableNumber(*entry);
+                if (IsExactWholeNumber(v + 1)) {
+                    entry->SetWholeNumber(v + 1);
+                    return v;
+                }
+            }
+        }
+        const double v = Value(rt);
+        Store(rt, v + 1);
+        return v;
     }
 };
 
 enum class PassEnd { ClosingLine, ProcedureEnd, Stopped };
 
-// What the passes of one loop learn about its body lines, so a pass after the first
-// does not search every line for "繰り返" and "終わり" again. An entry holds while the
-// program line is still the same text object.
-class BodyLines {
-public:
-    enum class Kind : uint8_t { Statement, Closing, ProcedureEnd };
-    struct Line {
-        QString source;
-        QString text;
-        Kind kind = Kind::Statement;
-    };
+// How the loop runner reads a program line, learnt once per line and kept in its slot,
+// so a pass after the first does not search every line for "繰り返" and "終わり" again.
+enum LoopKind : uint8_t { kUnclassified = 0, kStatementLine, kClosingLine, kProcedureEndLine };
 
-    explicit BodyLines(qsizetype first) : first_(first) {}
-
-    const Line& At(const Runtime& rt, qsizetype n) {
-        // A jump can lead anywhere, also before the body: only the body is remembered.
-        Line& line = n >= first_ && n - first_ < kMaxRemembered ? Slot(static_cast<size_t>(n - first_)) : scratch_;
-        const QString& source = rt.ProgramLines[n];
-        if (!line.source.isSharedWith(source) || line.source.isNull()) {
-            line.source = source;
-            line.text = Trim(source);
-            line.kind = line.text == QStringLiteral("終わり") ? Kind::ProcedureEnd
-                        : IsClosingLine(line.text)            ? Kind::Closing
-                                                              : Kind::Statement;
-        }
-        return line;
+LineSlot& BodyLine(Runtime& rt, qsizetype n) {
+    LineSlot& line = ProgramLineSlot(rt, n);
+    if (line.loopKind == kUnclassified) {
+        line.loopKind = line.procedureEnd          ? kProcedureEndLine
+                        : IsClosingLine(line.text) ? kClosingLine
+                                                   : kStatementLine;
     }
-
-private:
-    static constexpr qsizetype kMaxRemembered = 4096;
-    Line& Slot(size_t i) {
-        if (i >= lines_.size()) lines_.resize(i + 1);
-        return lines_[i];
-    }
-    qsizetype first_;
-    std::vector<Line> lines_;
-    Line scratch_;
-};
+    return line;
+}
 
 // One pass over a block loop's body starting at line `first`; `n` ends on the line
 // where the pass stopped.
-PassEnd RunPass(Runtime& rt, BodyLines& body, qsizetype first, qsizetype& n) {
+PassEnd RunPass(Runtime& rt, qsizetype first, qsizetype& n) {
     int skippedLoops = 0;
     for (n = first;; ++n) {
         if (rt.StopRequested) return PassEnd::Stopped;
         if (n >= rt.ProgramLines.size()) return PassEnd::ProcedureEnd;
-        const BodyLines::Line& line = body.At(rt, n);
-        if (line.kind == BodyLines::Kind::ProcedureEnd) return PassEnd::ProcedureEnd;
+        // The slot stays where it is while the statement runs (the slots never move).
+        LineSlot& line = BodyLine(rt, n);
+        if (line.loopKind == kProcedureEndLine) return PassEnd::ProcedureEnd;
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
         const bool skipping = rt.ExitProcedure || rt.ExitLoop;
-        if (line.kind == BodyLines::Kind::Closing) {
+        if (line.loopKind == kClosingLine) {
             if (skipping && skippedLoops > 0) {
                 --skippedLoops;
                 continue;
@@ -166,9 +182,7 @@ PassEnd RunPass(Runtime& rt, BodyLines& body, qsizetype first, qsizetype& n) {
             if (OpensBlockLoop(line.text)) ++skippedLoops;
             continue;
         }
-        // A copy: the statement may run further loops that grow the line table.
-        const QString text = line.text;
-        RunComnd(rt, text);
+        RunLine(rt, line);
         if (rt.LineJumped) {
             rt.LineJumped = 0;
             n = CurrentLineCounter(rt);
@@ -193,10 +207,12 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
     return n;
 }
 
-void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t count, const LoopCounter& counter) {
+void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t count,
+                    LoopCounter& counter) {
+    StatementSlot statement;
     if (forever) {
         for (;;) {
-            RunComnd(rt, body);
+            RunComnd(rt, body, statement);
             ProcessEvents(rt);
             if (LoopExit(rt)) break;
             if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
@@ -204,19 +220,18 @@ void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t coun
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
-        RunComnd(rt, body);
+        RunComnd(rt, body, statement);
         if (LoopExit(rt)) break;
         if (!counter.name.isEmpty()) counter.Increment(rt);
     }
 }
 
-void RunBlockLoop(Runtime& rt, bool forever, int32_t count, const LoopCounter& counter) {
+void RunBlockLoop(Runtime& rt, bool forever, int32_t count, LoopCounter& counter) {
     const qsizetype first = CurrentLineCounter(rt) + 1;
     qsizetype n = first;
-    BodyLines body(first);
     if (forever) {
         for (;;) {
-            const PassEnd end = RunPass(rt, body, first, n);
+            const PassEnd end = RunPass(rt, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             ProcessEvents(rt);
             if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
@@ -225,7 +240,7 @@ void RunBlockLoop(Runtime& rt, bool forever, int32_t count, const LoopCounter& c
         n = FindClosingLine(rt, first);
     } else {
         for (int32_t i = 0; i < count; ++i) {
-            const PassEnd end = RunPass(rt, body, first, n);
+            const PassEnd end = RunPass(rt, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             if (!counter.name.isEmpty()) counter.Increment(rt);
         }
@@ -239,7 +254,8 @@ void RunBlockLoop(Runtime& rt, bool forever, int32_t count, const LoopCounter& c
 void Loop(Runtime& rt) {
     rt.ExitProcedure = 0;
     rt.ExitLoop = 0;
-    QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"), QStringLiteral("から")};
+    QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"),
+                          QStringLiteral("から")};
     ExtractParticleArgs(rt, particles);
     const QString& times = particles[0];
     const QString& untilValue = particles[2];
@@ -254,7 +270,8 @@ void Loop(Runtime& rt) {
         isForever = true;
         counterName.clear();
     }
-    if (!isForever && !rt.MarkedSentence.startsWith(forever) && times.isEmpty() && untilValue.isEmpty()) {
+    if (!isForever && !rt.MarkedSentence.startsWith(forever) && times.isEmpty() &&
+        untilValue.isEmpty()) {
         ReportError(rt, 35, kStyleInformation);
         return;
     }
@@ -266,9 +283,10 @@ void Loop(Runtime& rt) {
         isForever = true;
     }
     if (!counterName.isEmpty()) {
-        counter.name = counterName;
-        const double start = fromValue.isEmpty() ? NumberOf(rt, counterName) : NumberOf(rt, fromValue);
-        SetVariable(rt, counterName, NumberText(start));
+        counter.Name(rt, counterName);
+        const double start =
+            fromValue.isEmpty() ? NumberOf(rt, counterName) : NumberOf(rt, fromValue);
+        counter.Store(rt, start);
     }
 
     if (!body.isEmpty()) {
@@ -302,7 +320,9 @@ void Wait(Runtime& rt) {
     }
 }
 
-void Rest(Runtime& rt) { ProcessEvents(rt); }
+void Rest(Runtime& rt) {
+    ProcessEvents(rt);
+}
 
 void ChangeProperty(Runtime& rt) {
     if (ObjectSystem* objects = Objects()) {
@@ -384,8 +404,12 @@ void AddToVariable(Runtime& rt, int sign) {
     SetVariable(rt, rt.ArgHe, QString::number(static_cast<int>(result)));
 }
 
-void Add(Runtime& rt) { AddToVariable(rt, 1); }
-void Subtract(Runtime& rt) { AddToVariable(rt, -1); }
+void Add(Runtime& rt) {
+    AddToVariable(rt, 1);
+}
+void Subtract(Runtime& rt) {
+    AddToVariable(rt, -1);
+}
 
 void Command(Runtime& rt) {
     const QString target = ToHalfWidth(rt.ArgHe);
@@ -393,7 +417,9 @@ void Command(Runtime& rt) {
     // "MCI" command strings go to media playback, which handles them once it exists.
 }
 
-void KeepOpen(Runtime& rt) { rt.CancelClose = kTrue; }
+void KeepOpen(Runtime& rt) {
+    rt.CancelClose = kTrue;
+}
 
 void Swap(Runtime& rt) {
     QStringList with{QStringLiteral("と")};
@@ -408,7 +434,11 @@ void Swap(Runtime& rt) {
 
 }  // namespace
 
-std::span<const HandlerEntry> ControlCommands() { return kControlCommands; }
-std::span<const HandlerEntry> ProcedureCommands() { return {}; }
+std::span<const HandlerEntry> ControlCommands() {
+    return kControlCommands;
+}
+std::span<const HandlerEntry> ProcedureCommands() {
+    return {};
+}
 
 }  // namespace vorn

@@ -3,10 +3,14 @@
 
 #include "language/procedures.h"
 
+#include "language/procedure_lookup.h"
+
 #include "core/dictionaries.h"
 #include "core/errors.h"
 #include "core/executor.h"
 #include "core/runtime.h"
+#include "core/statement_cache.h"
+#include "core/statement_runner.h"
 #include "core/text_helpers.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -22,7 +26,6 @@ namespace {
 constexpr int kMaxProcedureDepth = 2000;
 
 const QString kHeadPrefix = QStringLiteral("\n手順は　");
-const QString kBodyEnd = QStringLiteral("終わり");
 
 // The first body line of the procedure, or -1 when the name is no procedure.
 int32_t FirstBodyLine(Runtime& rt, const QString& name) {
@@ -36,7 +39,8 @@ int32_t FirstBodyLine(Runtime& rt, const QString& name) {
 
     // Lines added after the pre-pass (宣言, the editor) are found in the text.
     qsizetype at = rt.ProgramText.indexOf(kHeadPrefix + name + QStringLiteral("\r\n"));
-    if (at < 0) at = rt.ProgramText.indexOf(kHeadPrefix + ToFullWidth(name) + QStringLiteral("\r\n"));
+    if (at < 0)
+        at = rt.ProgramText.indexOf(kHeadPrefix + ToFullWidth(name) + QStringLiteral("\r\n"));
     if (at < 0) {
         starts.Put(name, -1);
         return -1;
@@ -58,7 +62,8 @@ void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
     QStringList particles;
     for (const QString& item : items) {
         const qsizetype close = item.indexOf(u'］');
-        if (close < 0) ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
+        if (close < 0)
+            ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
         const qsizetype open = item.indexOf(u'［');
         names.append(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
         particles.append(close < 0 ? Trim(item) : Trim(item.mid(close + 1)));
@@ -71,10 +76,11 @@ void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
 void RunBody(Runtime& rt, int32_t first) {
     int32_t line = first;
     while (line < rt.ProgramLines.size() && !rt.StopRequested && !rt.ExitProcedure) {
-        const QString text = Trim(rt.ProgramLines[line]);
-        if (text == kBodyEnd) break;
+        // The slot stays where it is while the statement runs (the slots never move).
+        LineSlot& slot = ProgramLineSlot(rt, line);
+        if (slot.procedureEnd) break;
         rt.LineCounter[1] = line;
-        RunComnd(rt, text);
+        RunLine(rt, slot);
         if (rt.LineJumped) {
             rt.LineJumped = 0;
             line = rt.LineCounter[1] + 1;
@@ -86,24 +92,28 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
-bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool fromStatement) {
-    // A copy: the name often is a register (CommandWord) that the call overwrites.
-    const QString name = calledName;
-    if (name.isEmpty()) return false;
-    const int32_t first = FirstBodyLine(rt, name);
-    if (first < 0) return false;
+namespace {
 
+// The call once the body is known: parameters, the command-form argument, the body.
+bool Call(Runtime& rt, const QString& name, int32_t first, const QString* parameterList,
+          QObject* object, bool fromStatement) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
-        ReportErrorText(rt, QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}手順が自分自身を限りなく呼び出していないか確認してください。"),
-                        kStyleStop, name);
+        ReportErrorText(
+            rt,
+            QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}"
+                           "手順が自分自身を限りなく呼び出していないか確認してください。"),
+            kStyleStop, name);
         rt.StopRequested = kTrue;
         rt.RunStatus = 1;
         return true;
     }
 
     // A window object whose event runs this becomes the current window once windows exist.
-    const QString* parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
-    if (parameterList) BindDeclaredParameters(rt, *parameterList);
+    if (parameterList) {
+        // A copy: binding evaluates arguments, which may change the cache it lives in.
+        const QString list = *parameterList;
+        BindDeclaredParameters(rt, list);
+    }
 
     // Only a statement call has a を-argument of its own: in an expression the registers
     // still hold whatever the last statement of an earlier call left there.
@@ -136,6 +146,39 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
     return true;
 }
 
-QString GetParameter(Runtime& rt, const QString& name) { return GetKeyedWide(rt.Parameters.get(), name); }
+}  // namespace
+
+bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool fromStatement) {
+    // A copy: the name often is a register (CommandWord) that the call overwrites.
+    const QString name = calledName;
+    if (name.isEmpty()) return false;
+    const int32_t first = FirstBodyLine(rt, name);
+    if (first < 0) return false;
+    const QString* parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
+    return Call(rt, name, first, parameterList, object, fromStatement);
+}
+
+bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+    if (name.isEmpty()) return false;
+    const auto& starts = rt.KeyedCaches.Int16[kInt16ProcedureStarts];
+    const auto& parameters = rt.KeyedCaches.Text[kTextProcedureParams];
+    if (!lookup.known || lookup.startsStamp != starts.Stamp() ||
+        lookup.parametersStamp != parameters.Stamp()) {
+        // Both answers come from these two tables alone once the name has been looked up
+        // (a name found by the search of the text is filed in the start table), so
+        // with both unchanged they are the same again.
+        lookup.first = FirstBodyLine(rt, name);
+        lookup.parameterList = parameters.Find(name);
+        lookup.startsStamp = starts.Stamp();
+        lookup.parametersStamp = parameters.Stamp();
+        lookup.known = true;
+    }
+    if (lookup.first < 0) return false;
+    return Call(rt, name, lookup.first, lookup.parameterList, nullptr, false);
+}
+
+QString GetParameter(Runtime& rt, const QString& name) {
+    return GetKeyedWide(rt.Parameters.get(), name);
+}
 
 }  // namespace vorn

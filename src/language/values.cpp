@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@
 #include "core/errors.h"
 #include "core/objects.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
+#include "language/function_lookup.h"
 #include "language/functions.h"
+#include "language/procedure_lookup.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/variables.h"
@@ -51,11 +55,19 @@ struct CompiledExpression {
         // value is the variable's when there is one, so the evaluation can ask the
         // variable table directly.
         bool plainName = false;
+        uint8_t code = 0;  // the operator as an Op
         double number = 0;
         QString text;
+        // What the evaluation found for the operand last time: the variable entry of a
+        // plain name, the value plan of any other operand.
+        mutable VariableRef variable;
+        mutable ValuePlanRef plan;
     };
     std::vector<Step> steps;
     qsizetype stackNeed = 0;
+    // Two operands and an operator (Ａ＋１, Ｉ％３): the common form in loops, run
+    // without the walk over the steps.
+    bool binary = false;
     // False when the text is no expression of two or more tokens, or an operator lacks
     // its operands (5+ given to 計算).
     bool valid = false;
@@ -307,7 +319,15 @@ inline int Precedence(char16_t op) {
 }
 
 // The nearest 32-bit whole number, halves to the even neighbour; false outside.
-bool ToInt32Even(double value, int64_t& out) {
+inline bool ToInt32Even(double value, int64_t& out) {
+    // A whole number in range is its own nearest (the common case needs no rounding).
+    if (value >= -2147483648.0 && value <= 2147483647.0) {
+        const auto whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) {
+            out = whole;
+            return true;
+        }
+    }
     if (!std::isfinite(value)) return false;
     const double whole = std::nearbyint(value);
     if (whole < -2147483648.0 || whole > 2147483647.0) return false;
@@ -315,39 +335,72 @@ bool ToInt32Even(double value, int64_t& out) {
     return true;
 }
 
-double Apply(char16_t op, double left, double right) {
-    double result = 0;
+// The operators as the stack program keeps them.
+enum class Op : uint8_t { Add, Subtract, Multiply, Divide, Power, Remainder, Quotient, None };
+
+Op OpOf(char16_t op) {
     switch (op) {
         case u'+':
-            result = left + right;
-            break;
+            return Op::Add;
         case u'-':
-            result = left - right;
-            break;
+            return Op::Subtract;
         case u'*':
-            result = left * right;
-            break;
+            return Op::Multiply;
         case u'/':
-            if (right == 0) return 0;
-            result = left / right;
-            break;
+            return Op::Divide;
         case u'^':
-            if (left == 0 && right < 0) return 0;  // a division by zero in disguise
-            result = std::pow(left, right);
-            break;
+            return Op::Power;
         case u'%':
-        case u'\\': {
+            return Op::Remainder;
+        case u'\\':
+            return Op::Quotient;
+        default:
+            return Op::None;
+    }
+}
+
+inline double NotNaN(double result) {
+    return result != result ? 0.0 : result;
+}
+
+[[gnu::noinline]] double ApplyOther(Op op, double left, double right) {
+    switch (op) {
+        case Op::Divide:
+            if (right == 0) return 0;
+            return NotNaN(left / right);
+        case Op::Power:
+            if (left == 0 && right < 0) return 0;  // a division by zero in disguise
+            return NotNaN(std::pow(left, right));
+        case Op::Remainder:
+        case Op::Quotient: {
             int64_t l = 0;
             int64_t r = 0;
             if (!ToInt32Even(left, l) || !ToInt32Even(right, r) || r == 0) return 0;
-            if (op == u'%') return static_cast<double>(l % r);
+            if (op == Op::Remainder) {
+                // Both are 32-bit: the 32-bit division is the faster one. x % -1 is 0
+                // (and INT32_MIN % -1 would not fit the 32-bit division).
+                if (r == -1) return 0;
+                return static_cast<double>(static_cast<int32_t>(l) % static_cast<int32_t>(r));
+            }
             const int64_t quotient = l / r;
             return quotient > 2147483647 ? 0 : static_cast<double>(quotient);
         }
         default:
             return 0;
     }
-    return std::isnan(result) ? 0 : result;
+}
+
+inline double Apply(Op op, double left, double right) {
+    switch (op) {
+        case Op::Add:
+            return NotNaN(left + right);
+        case Op::Subtract:
+            return NotNaN(left - right);
+        case Op::Multiply:
+            return NotNaN(left * right);
+        default:
+            return ApplyOther(op, left, right);
+    }
 }
 
 // ---- Compilation ------------------------------------------------------------------
@@ -552,6 +605,7 @@ std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& 
             case Token::Type::Operator:
                 step.kind = CompiledExpression::Kind::Operator;
                 step.op = token.op;
+                step.code = static_cast<uint8_t>(OpOf(token.op));
                 written.append(QString(QChar(token.op)));
                 ++tokenCount;
                 if (depth < 2) underflow = true;
@@ -573,6 +627,13 @@ std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& 
         compiled->steps.push_back(std::move(step));
     }
     compiled->valid = tokenCount >= 2 && !underflow && depth >= 1;
+    const auto& steps = compiled->steps;
+    compiled->binary = compiled->valid && steps.size() == 3 &&
+                       steps[0].kind != CompiledExpression::Kind::Operator &&
+                       steps[0].kind != CompiledExpression::Kind::Negate &&
+                       steps[1].kind != CompiledExpression::Kind::Operator &&
+                       steps[1].kind != CompiledExpression::Kind::Negate &&
+                       steps[2].kind == CompiledExpression::Kind::Operator;
     postfixText = written.join(u' ');
     return compiled;
 }
@@ -594,15 +655,78 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
     return compiled;
 }
 
-double OperandValue(Runtime& rt, const CompiledExpression::Step& step) {
-    if (step.plainName) {
+[[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    if (step.plainName && !DirectVariable(rt, step.text, step.variable)) {
         const QString value = GetVariable(rt, step.text);
-        if (value != kNotFound) {
+        if (!IsNotFound(value)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
             return ToNumber(value);
         }
     }
-    return ToNumber(ValueOf(rt, step.text));
+    // Found once and never replaced, so it stays alive while the evaluation runs.
+    if (!step.plan) step.plan = PlanOfValue(rt, step.text);
+    return NumberOf(rt, *step.plan);
+}
+
+// ToNumber (ValueOf (operand)); a variable is read from its entry.
+inline double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    if (step.plainName) {
+        const VariableEntry* entry = DirectVariable(rt, step.text, step.variable);
+        if (entry && !ReadsAsMissing(*entry)) {
+            rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
+            return VariableNumber(*entry);
+        }
+    }
+    return OtherOperandNumber(rt, step);
+}
+
+inline double RunSteps(Runtime& rt, const CompiledExpression& compiled, double* stack) {
+    double* top = stack;  // one past the last value
+    for (const CompiledExpression::Step& step : compiled.steps) {
+        switch (step.kind) {
+            case CompiledExpression::Kind::Number:
+                *top++ = step.number;
+                break;
+            case CompiledExpression::Kind::Operand:
+                *top++ = OperandNumber(rt, step);
+                break;
+            case CompiledExpression::Kind::Negate:
+                top[-1] = -top[-1];
+                break;
+            case CompiledExpression::Kind::Operator:
+                --top;
+                top[-1] = Apply(static_cast<Op>(step.code), top[-1], *top);
+                break;
+        }
+    }
+    return top > stack ? stack[0] : 0.0;
+}
+
+[[gnu::noinline]] double RunLongCompiled(Runtime& rt, const CompiledExpression& compiled) {
+    std::vector<double> stack(static_cast<size_t>(compiled.stackNeed));
+    return RunSteps(rt, compiled, stack.data());
+}
+
+inline double StepNumber(Runtime& rt, const CompiledExpression::Step& step) {
+    return step.kind == CompiledExpression::Kind::Number ? step.number : OperandNumber(rt, step);
+}
+
+// The bottom value of the stack program (its result before it is written).
+[[gnu::always_inline]] inline double RunCompiledNumber(Runtime& rt,
+                                                       const CompiledExpression& compiled) {
+    if (compiled.binary) {
+        const CompiledExpression::Step* steps = compiled.steps.data();
+        const double left = StepNumber(rt, steps[0]);  // the left operand is evaluated first
+        return Apply(static_cast<Op>(steps[2].code), left, StepNumber(rt, steps[1]));
+    }
+    constexpr qsizetype kSmallStack = 16;
+    if (compiled.stackNeed > kSmallStack) return RunLongCompiled(rt, compiled);
+    double stack[kSmallStack];
+    return RunSteps(rt, compiled, stack);
+}
+
+QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
+    return FormatNumber(RunCompiledNumber(rt, compiled)).value_or(QString());
 }
 
 // ---- ValueOf steps ----------------------------------------------------------------------
@@ -750,6 +874,10 @@ bool ClosesBeforeEnd(const QString& text, qsizetype open) {
     return false;
 }
 
+inline void PutBack(QString& target, const QString& saved) {
+    AssignText(target, saved);
+}
+
 // The argument registers of the statement being executed, put back on leaving.
 class SavedRegisters {
   public:
@@ -761,11 +889,11 @@ class SavedRegisters {
           argDe_(rt.ArgDe),
           markedSentence_(rt.MarkedSentence) {}
     ~SavedRegisters() {
-        rt_.CommandWord = commandWord_;
-        rt_.ArgWo = argWo_;
-        rt_.ArgHe = argHe_;
-        rt_.ArgDe = argDe_;
-        rt_.MarkedSentence = markedSentence_;
+        PutBack(rt_.CommandWord, commandWord_);
+        PutBack(rt_.ArgWo, argWo_);
+        PutBack(rt_.ArgHe, argHe_);
+        PutBack(rt_.ArgDe, argDe_);
+        PutBack(rt_.MarkedSentence, markedSentence_);
     }
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
@@ -783,17 +911,28 @@ bool HasParenthesis(const QString& text) {
     return text.contains(u'（') || text.contains(u'(');
 }
 
-// The text as a name, with an argument when it is written as a call: variable or
-// element, parameter, function or constant, property, user procedure, or itself.
-QString ResolveName(Runtime& rt, const QString& text) {
-    const QString full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
+// A text read as a name, with an argument when it is written as a call. Depends only
+// on the text.
+struct NameParts {
+    QString full;  // the text without one enclosing pair of each kind of parenthesis
+    QString name;
+    QString argument;
+    bool hasArgument = false;
+    // The name has no parenthesis of its own, so a procedure of that name receives its
+    // arguments and leaves its result in the variable named like it.
+    bool resultVariable = false;
+    QString wideName;  // the key of a parameter of that name
+};
+
+NameParts SplitName(const QString& text) {
+    NameParts parts;
+    parts.full = StripEnclosing(StripEnclosing(text, u'（', u'）'), u'(', u')');
+    const QString& full = parts.full;
 
     qsizetype open = full.indexOf(u'（');
     if (open < 0) open = full.indexOf(u'(');
     const bool endsClosed = full.endsWith(u'）') || full.endsWith(u')');
     QString name;
-    QString argument;
-    bool hasArgument = false;
     if (open < 0 || !endsClosed) {
         name = full;
     } else if (open == 0) {
@@ -802,36 +941,94 @@ QString ResolveName(Runtime& rt, const QString& text) {
         name = full;
     } else {
         name = full.left(open);
-        argument = full.mid(open + 1, full.size() - open - 2);
-        hasArgument = true;
+        parts.argument = full.mid(open + 1, full.size() - open - 2);
+        parts.hasArgument = true;
     }
-    name = Trimmed(name);
-    if (hasArgument)
-        rt.FunctionArg = argument;
+    parts.name = Trimmed(name);
+    parts.resultVariable = !HasParenthesis(parts.name);
+    if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
+    return parts;
+}
+
+// What a resolution of the same name found before: the variable entry, the function
+// look-up, the argument taken apart.
+struct NameMemo {
+    VariableRef variable;
+    FunctionLookup function;
+    ProcedureLookup procedure;
+    std::optional<IndexList> indices;
+    std::optional<std::vector<ValuePlanRef>> listPieces;
+};
+
+Evaluated TextValue(QString text) {
+    Evaluated v;
+    v.text = std::move(text);
+    return v;
+}
+
+// With `forNumber` the caller only wants the leading number of the value, which an
+// element gives without making its text.
+Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool forNumber = false) {
+    const QString& name = parts.name;
+    if (parts.hasArgument)
+        AssignText(rt.FunctionArg, parts.argument);
     else
         rt.FunctionArg.clear();
 
     if (!name.isEmpty()) {
-        const QString variable = GetVariable(rt, name);
-        if (variable != kNotFound)
-            return hasArgument ? ReadElement(rt, variable, argument) : variable;
-        const QString parameter = GetParameter(rt, name);
-        if (parameter != kNotFound) return parameter;
-        const QString function = CallFunction(rt, name);
-        if (function != kNotFound) return function;
+        // The variable: the entry under the name as written, else the full-width retry.
+        const VariableEntry* entry = DirectVariable(rt, name, memo.variable);
+        const QString wide = entry ? QString() : GetVariableByWideName(rt, name);
+        if (entry ? !ReadsAsMissing(*entry) : !IsNotFound(wide)) {
+            if (!parts.hasArgument) return entry ? VariableValue(*entry) : TextValue(wide);
+            // Planned once and never replaced: the reference stays good while the
+            // evaluation of the indices runs statements.
+            if (!memo.indices) memo.indices = PlanIndexList(rt, parts.argument);
+            // The element functions read the value before anything can change it.
+            if (forNumber) {
+                Evaluated element;
+                element.numberOnly = true;
+                element.number = entry ? ReadElementNumber(rt, *entry, *memo.indices)
+                                       : ReadElementNumber(rt, wide, *memo.indices);
+                return element;
+            }
+            return TextValue(ReadElement(rt, entry ? entry->Value() : wide, *memo.indices));
+        }
+        if (const ParameterTable* parameters = rt.Parameters.get()) {
+            if (const QString* parameter = parameters->Find(parts.wideName)) {
+                if (!IsNotFound(*parameter)) return TextValue(*parameter);
+            }
+        }
+        QString function = CallFunction(rt, name, memo.function);
+        if (!IsNotFound(function)) return TextValue(std::move(function));
     }
     if (ObjectSystem* objects = Objects()) {
-        const QString property = objects->ReadProperty(rt, full);
-        if (property != kNotFound) return property;
+        QString property = objects->ReadProperty(rt, parts.full);
+        if (!IsNotFound(property)) return TextValue(std::move(property));
     }
     if (!name.isEmpty()) {
         // A procedure called from an expression receives its arguments in the variable
         // named like it and leaves its result there.
-        const bool resultVariable = !HasParenthesis(name);
-        const bool passArgument = hasArgument && resultVariable;
+        const bool passArgument = parts.hasArgument && parts.resultVariable;
         if (passArgument) {
-            SetVariable(rt, name, EvaluateList(rt, argument));
-            rt.Response = argument;
+            if (!memo.listPieces) {
+                std::vector<ValuePlanRef> pieces;
+                for (const QString& piece : SplitArgumentPieces(parts.argument))
+                    pieces.push_back(PlanOfValue(rt, piece));
+                memo.listPieces = std::move(pieces);
+            }
+            // The name has no parenthesis: SetVariable stores it as it is. The values of
+            // all pieces come first, then the store.
+            const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
+            if (pieces.size() == 1) {
+                StoreVariable(rt, name, memo.variable, ValueOf(rt, *pieces.front()));
+            } else {
+                QVarLengthArray<Evaluated, 4> values;
+                for (const ValuePlanRef& piece : pieces)
+                    values.append(Evaluate(rt, *piece));
+                StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+            }
+            AssignText(rt.Response, parts.argument);
         }
         bool ran = false;
         {
@@ -843,18 +1040,23 @@ QString ResolveName(Runtime& rt, const QString& text) {
             // around the expression gets its registers back afterwards.
             const SavedRegisters saved(rt);
             rt.CommandWord.clear();
-            ran = CallProcedure(rt, name);
+            ran = CallProcedure(rt, name, memo.procedure);
         }
         if (ran) {
-            if (!resultVariable) return kNotFound;
-            const QString result = GetVariable(rt, name);
-            RemoveVariable(rt, name);
+            if (!parts.resultVariable) return TextValue(kNotFound);
+            Evaluated result = GetVariableValue(rt, name, memo.variable);
+            RemoveVariable(rt, name, memo.variable);
             return result;
         }
-        if (passArgument) RemoveVariable(rt, name);
+        if (passArgument) RemoveVariable(rt, name, memo.variable);
     }
-    if (hasArgument) ReportError(rt, 6, kStyleInformation, name);
-    return full;
+    if (parts.hasArgument) ReportError(rt, 6, kStyleInformation, name);
+    return TextValue(parts.full);
+}
+
+QString ResolveName(Runtime& rt, const QString& text) {
+    NameMemo memo;
+    return ResolveName(rt, SplitName(text), memo).Text();
 }
 
 }  // namespace
@@ -866,8 +1068,12 @@ QString ResolveName(Runtime& rt, const QString& text) {
 struct ValuePlan {
     enum class Kind : uint8_t { Itself, Literal, Arithmetic, Name, General };
     Kind kind = Kind::General;
-    QString text;  // the trimmed text, or the literal's value
+    QString text;            // the trimmed text, or the literal's value
+    ConstantValue constant;  // a text that is its own value (Itself, Literal)
     std::shared_ptr<const CompiledExpression> compiled;
+    // A name (also the fallback of an arithmetic text whose result has no written form).
+    std::optional<NameParts> parts;
+    mutable NameMemo memo;
 };
 
 namespace {
@@ -887,18 +1093,13 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
         plan.compiled = CompiledFor(rt, trimmed);
     } else {
         plan.kind = ValuePlan::Kind::Name;
+        plan.parts = SplitName(trimmed);
     }
-    return plan;
-}
-
-// Held by a reference count: the evaluation may run statements that refill the cache.
-std::shared_ptr<const ValuePlan> PlanFor(Runtime& rt, const QString& text) {
-    auto& plans = rt.KeyedCaches.Values;
-    auto found = plans.constFind(text);
-    if (found != plans.constEnd()) return found.value();
-    auto plan = std::make_shared<const ValuePlan>(PlanValue(rt, Trimmed(text)));
-    if (plans.size() >= kMaxCachedExpressions) plans.clear();
-    plans.insert(text, plan);
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
+        plan.constant.text = plan.text;
+        plan.constant.number = ToNumber(plan.text);
+        plan.constant.numberOrEmpty = plan.text.isEmpty() || IsNumberText(plan.text);
+    }
     return plan;
 }
 
@@ -919,61 +1120,92 @@ QString EvaluateGeneral(Runtime& rt, const QString& trimmed) {
     return ResolveName(rt, current);
 }
 
-QString RunCompiled(Runtime& rt, const CompiledExpression& compiled);
-
 }  // namespace
 
-QString ValueOf(Runtime& rt, const QString& text) {
-    const std::shared_ptr<const ValuePlan> plan = PlanFor(rt, text);
-    if (plan->kind == ValuePlan::Kind::Itself || plan->kind == ValuePlan::Kind::Literal) return plan->text;
+ValuePlanRef PlanOfValue(Runtime& rt, const QString& text) {
+    auto& plans = rt.KeyedCaches.Values;
+    auto found = plans.constFind(text);
+    if (found != plans.constEnd()) return found.value();
+    auto plan = std::make_shared<const ValuePlan>(PlanValue(rt, Trimmed(text)));
+    if (plans.size() >= kMaxCachedExpressions) plans.clear();
+    plans.insert(text, plan);
+    return plan;
+}
+
+QString Evaluated::Text() const {
+    return isNumber ? QString::number(static_cast<qlonglong>(number)) : text;
+}
+
+double Evaluated::Number() const {
+    return isNumber || numberOnly ? number : ToNumber(text);
+}
+
+Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
+        return TextValue(plan.text);
 
     EvaluationDepth depth(rt);
     if (depth.TooDeep()) {
-        ReportTooDeep(rt, plan->text);
-        return plan->text;
+        ReportTooDeep(rt, plan.text);
+        return TextValue(plan.text);
     }
-    switch (plan->kind) {
+    switch (plan.kind) {
         case ValuePlan::Kind::Arithmetic:
-            if (plan->compiled->valid) {
-                QString result = RunCompiled(rt, *plan->compiled);
-                if (!result.isEmpty()) return result;
+            if (plan.compiled->valid) {
+                const double result = RunCompiledNumber(rt, *plan.compiled);
+                if (IsExactWholeNumber(result)) {
+                    Evaluated v;
+                    v.isNumber = true;
+                    v.number = result + 0.0;  // -0 becomes 0, as it is written
+                    return v;
+                }
+                if (std::optional<QString> written = FormatNumber(result))
+                    return TextValue(std::move(*written));
             }
-            return ResolveName(rt, plan->text);
+            // No value: the text is taken for a name (rarely, so it is split here).
+            return TextValue(ResolveName(rt, plan.text));
         case ValuePlan::Kind::Name:
-            return ResolveName(rt, plan->text);
+            return ResolveName(rt, *plan.parts, plan.memo);
         default:
-            return EvaluateGeneral(rt, plan->text);
+            return TextValue(EvaluateGeneral(rt, plan.text));
     }
 }
 
-namespace {
+QString ValueOf(Runtime& rt, const ValuePlan& plan) {
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
+        return plan.text;
+    return Evaluate(rt, plan).Text();
+}
 
-QString RunCompiled(Runtime& rt, const CompiledExpression& compiled) {
-    QVarLengthArray<double, 32> stack;
-    stack.reserve(compiled.stackNeed);
-    for (const CompiledExpression::Step& step : compiled.steps) {
-        switch (step.kind) {
-            case CompiledExpression::Kind::Number:
-                stack.append(step.number);
-                break;
-            case CompiledExpression::Kind::Operand:
-                stack.append(OperandValue(rt, step));
-                break;
-            case CompiledExpression::Kind::Negate:
-                stack.back() = -stack.back();
-                break;
-            case CompiledExpression::Kind::Operator: {
-                const double right = stack.back();
-                stack.removeLast();
-                stack.back() = Apply(step.op, stack.back(), right);
-                break;
+const ConstantValue* ConstantOf(const ValuePlan& plan) {
+    return plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal
+               ? &plan.constant
+               : nullptr;
+}
+
+double NumberOf(Runtime& rt, const ValuePlan& plan) {
+    switch (plan.kind) {
+        case ValuePlan::Kind::Itself:
+        case ValuePlan::Kind::Literal:
+            return plan.constant.number;
+        case ValuePlan::Kind::Name: {
+            EvaluationDepth depth(rt);
+            if (depth.TooDeep()) {
+                ReportTooDeep(rt, plan.text);
+                return ToNumber(plan.text);
             }
+            return ResolveName(rt, *plan.parts, plan.memo, true).Number();
         }
+        default:
+            return Evaluate(rt, plan).Number();
     }
-    return FormatNumber(stack.front()).value_or(QString());
 }
 
-}  // namespace
+QString ValueOf(Runtime& rt, const QString& text) {
+    // Held by a reference count: the evaluation may run statements that refill the cache.
+    const ValuePlanRef plan = PlanOfValue(rt, text);
+    return ValueOf(rt, *plan);
+}
 
 QString Calculate(Runtime& rt, const QString& text) {
     const std::shared_ptr<const CompiledExpression> compiled = CompiledFor(rt, text);
@@ -1000,15 +1232,44 @@ bool HasOperator(const QString& text) {
 }
 
 double NumberOf(Runtime& rt, const QString& text) {
-    return ToNumber(ValueOf(rt, text));
+    const ValuePlanRef plan = PlanOfValue(rt, text);
+    return NumberOf(rt, *plan);
 }
 
 double ToNumber(const QString& text) {
-    const QStringView view(text);
+    return ToNumber(QStringView(text));
+}
+
+double ToNumber(QStringView view) {
+    const qsizetype n = view.size();
     qsizetype start = 0;
-    while (start < view.size() &&
-           (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))
+    while (start < n && (view[start] == u' ' || view[start] == u'\t' || view[start] == u'\u3000'))
         ++start;
+
+    // A whole number of up to 15 digits that no point or exponent follows is read here
+    // directly: the general reading gives the same number.
+    qsizetype i = start;
+    bool negative = false;
+    if (i < n) {
+        const char16_t sign = NumberChar(view[i]);
+        if (sign == u'+' || sign == u'-') {
+            negative = sign == u'-';
+            ++i;
+        }
+    }
+    int64_t whole = 0;
+    qsizetype digits = 0;
+    for (; i < n && digits <= 15; ++i, ++digits) {
+        const char16_t c = NumberChar(view[i]);
+        if (!IsDigit(c)) break;
+        whole = whole * 10 + (c - u'0');
+    }
+    if (digits > 0 && digits <= 15) {
+        const char16_t next = i < n ? NumberChar(view[i]) : char16_t(0);
+        if (next != u'.' && next != u'e' && next != u'E' && !IsDigit(next))
+            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+
     const QStringView rest = view.sliced(start);
     const qsizetype length = LeadingNumberLength(rest);
 

@@ -3,11 +3,20 @@
 // Calculate does the arithmetic.
 
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vorn {
 
 struct Runtime;
+
+// text == "{no}" (the marker of a failed look-up), without the general comparison.
+inline bool IsNotFound(const QString& text) {
+    if (text.size() != 4) return false;
+    const QChar* c = text.constData();
+    return c[0] == u'{' && c[1] == u'n' && c[2] == u'o' && c[3] == u'}';
+}
 
 QString ValueOf(Runtime& rt, const QString& text);
 // The value of an arithmetic text, or "" when it is no expression of two or more tokens
@@ -19,6 +28,7 @@ bool HasOperator(const QString& text);
 double NumberOf(Runtime& rt, const QString& text);
 // The leading number of the text itself, without evaluation.
 double ToNumber(const QString& text);
+double ToNumber(QStringView text);
 // A whole number text: optional sign, digits, one point, optional exponent; full-width
 // digits and signs count like half-width ones. Spaces around it are allowed.
 bool IsNumberText(const QString& text);
@@ -27,5 +37,45 @@ std::optional<double> ParseNumberText(const QString& text);
 // The written form of a result: 15 significant digits, plain decimal notation, no
 // trailing zeros; nothing when the magnitude is beyond 2^96 - 1.
 std::optional<QString> FormatNumber(double value);
+
+// ---- Evaluation with a plan ---------------------------------------------------------
+//
+// What ValueOf works out from a text before it looks anything up, kept per text for
+// the run. Whoever evaluates the same text over and over (a statement in a loop, an
+// operand, an index) may keep the plan and skip finding it again.
+struct ValuePlan;
+using ValuePlanRef = std::shared_ptr<const ValuePlan>;
+ValuePlanRef PlanOfValue(Runtime& rt, const QString& text);
+
+// A value as the evaluation produced it: a text, or a whole number below 10^15 whose
+// text (its plain decimal digits) has not been written, because the reader may only
+// want the number.
+struct Evaluated {
+    bool isNumber = false;
+    // Only from an evaluation that was asked for a number (NumberOf): `number` is the
+    // leading number of the value, whose text was never made.
+    bool numberOnly = false;
+    double number = 0;
+    QString text;
+
+    QString Text() const;
+    // The leading number of the value, as ToNumber would read the text.
+    double Number() const;
+};
+
+// The value of a text that is its own value (a number, a quoted literal), worked out
+// with the plan; null for any other text.
+struct ConstantValue {
+    QString text;
+    double number = 0;           // ToNumber (text)
+    bool numberOrEmpty = false;  // a number text, or the empty text
+};
+const ConstantValue* ConstantOf(const ValuePlan& plan);
+
+// Exactly ValueOf of the plan's text.
+Evaluated Evaluate(Runtime& rt, const ValuePlan& plan);
+QString ValueOf(Runtime& rt, const ValuePlan& plan);
+// ToNumber (ValueOf (text)).
+double NumberOf(Runtime& rt, const ValuePlan& plan);
 
 }  // namespace vorn

@@ -77,26 +77,18 @@ QString CommaForm(QString text) {
 
 // ---- Index lists ----------------------------------------------------------------------
 
-// The indices of a list, outermost first: (column), (row，column) or
-// (page，row，column). A level without an index is 0 (not split).
-struct Indices {
-    int page = 0;
-    int row = 0;
-    int column = 0;
-    bool allGiven = true;  // every given index is at least 1
-};
+using Indices = ElementIndices;
 
-// Evaluates the index list. An index below 0 reports message 37, one beyond the 32-bit
-// range message 31; both leave the access undone. A fraction goes to the nearest whole number
-// (halves to even); an index that is no number counts as its leading number, or 0.
-bool EvaluateIndices(Runtime& rt, const QString& list, Indices& out) {
-    const QStringList pieces = SplitArgumentPieces(list);
-    const int count = static_cast<int>(std::clamp<qsizetype>(pieces.size(), 1, 3));
+// The indices from the numbers of the pieces, outermost first. 0 when they are good,
+// else the message they make: 37 for an index below 0, 31 for one beyond the 32-bit
+// range. A fraction goes to the nearest whole number (halves to even); an index that
+// is no number counts as its leading number, or 0.
+int IndicesFromNumbers(const double* numbers, int count, Indices& out) {
     int values[3] = {0, 0, 0};
     bool negative = false;
     bool tooLarge = false;
     for (int i = 0; i < count; ++i) {
-        const double whole = std::nearbyint(ToNumber(ValueOf(rt, pieces.value(i))));
+        const double whole = std::nearbyint(numbers[i]);
         if (whole < 0)
             negative = true;
         else if (!(whole <= kMaxIndex))
@@ -105,17 +97,31 @@ bool EvaluateIndices(Runtime& rt, const QString& list, Indices& out) {
             values[i] = static_cast<int>(whole);
         out.allGiven = out.allGiven && values[i] >= 1;
     }
-    if (negative) {
-        ReportError(rt, 37, kStyleExclamation);
-        return false;
-    }
-    if (tooLarge) {
-        ReportError(rt, 31, kStyleExclamation);
-        return false;
-    }
+    if (negative) return 37;
+    if (tooLarge) return 31;
     out.column = values[count - 1];
     if (count >= 2) out.row = values[count - 2];
     if (count == 3) out.page = values[0];
+    return 0;
+}
+
+// Evaluates the index list (every piece, then the checks); a bad index is reported and
+// leaves the access undone.
+bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
+    int error = 0;
+    if (list.constant) {
+        out = list.known;
+        error = list.knownError;
+    } else {
+        double numbers[3] = {0, 0, 0};
+        for (int i = 0; i < list.count; ++i)
+            numbers[i] = NumberOf(rt, *list.pieces[i]);
+        error = IndicesFromNumbers(numbers, list.count, out);
+    }
+    if (error != 0) {
+        ReportError(rt, error, kStyleExclamation);
+        return false;
+    }
     return true;
 }
 
@@ -187,13 +193,19 @@ std::shared_ptr<ArrayShape> BuildShape(const QString& value) {
     return shape;
 }
 
+// Values shorter than this are not given a kept shape: reading one scans it, and a
+// write works on a shape of its own. That costs less than a shape each time a short
+// value changes (a procedure's argument list), and leaves the kept shapes to the long
+// values that need them.
+constexpr qsizetype kShortValue = 128;
+
 // The shape of the value, from the kept ones when the value is one of theirs.
 std::shared_ptr<ArrayShape> ShapeOf(Runtime& rt, const QString& value) {
+    if (value.size() < kShortValue) return BuildShape(value);
     auto& shapes = rt.KeyedCaches.ArrayShapes;
     for (size_t i = 0; i < shapes.size(); ++i) {
         const QString& known = shapes[i]->value;
-        if (known.size() == value.size() &&
-            (value.isEmpty() || known.constData() == value.constData())) {
+        if (known.size() == value.size() && known.constData() == value.constData()) {
             std::rotate(shapes.begin(), shapes.begin() + i, shapes.begin() + i + 1);
             return shapes.front();
         }
@@ -208,14 +220,70 @@ std::shared_ptr<ArrayShape> ShapeOf(Runtime& rt, const QString& value) {
 // has fewer parts.
 bool Narrow(const ArrayShape& shape, Level level, int index, qsizetype& start, qsizetype& end) {
     const std::vector<qsizetype>& positions = Positions(shape, level);
-    const auto first = std::lower_bound(positions.begin(), positions.end(), start);
-    const auto last = std::lower_bound(first, positions.end(), end);
+    // Every position lies within the text: the whole text needs no search.
+    const auto first = start == 0 ? positions.begin()
+                                  : std::lower_bound(positions.begin(), positions.end(), start);
+    const auto last =
+        end == shape.value.size() ? positions.end() : std::lower_bound(first, positions.end(), end);
     const qsizetype count = last - first;
     if (index > count + 1) return false;
     const qsizetype partStart = index == 1 ? start : first[index - 2] + SeparatorLength(level);
     const qsizetype partEnd = index <= count ? first[index - 1] : end;
     start = partStart;
     end = partEnd;
+    return true;
+}
+
+// A separator of the level at position i (a CR counts when the whole text has its LF).
+inline bool IsSeparatorAt(QStringView text, qsizetype i, Level level) {
+    const char16_t c = text[i].unicode();
+    switch (level) {
+        case Level::Page:
+            return c == u'\u000B';
+        case Level::Row:
+            return c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        case Level::Column:
+            break;
+    }
+    return c == u',' || c == u'、' || c == u'，';
+}
+
+// Narrow for a value without a shape: the same parts, found by scanning the range.
+bool NarrowByScan(QStringView text, Level level, int index, qsizetype& start, qsizetype& end) {
+    if (level == Level::Column) {
+        // The common case, with the test written out.
+        const QChar* chars = text.data();
+        qsizetype partStart = start;
+        int passed = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c != u',' && c != u'、' && c != u'，') continue;
+            ++passed;
+            if (passed == index) {
+                start = partStart;
+                end = i;
+                return true;
+            }
+            if (passed == index - 1) partStart = i + 1;
+        }
+        if (passed < index - 1) return false;
+        start = partStart;
+        return true;
+    }
+    qsizetype partStart = start;
+    int passed = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        if (!IsSeparatorAt(text, i, level)) continue;
+        ++passed;
+        if (passed == index) {
+            start = partStart;
+            end = i;
+            return true;
+        }
+        if (passed == index - 1) partStart = i + SeparatorLength(level);
+    }
+    if (passed < index - 1) return false;
+    start = partStart;
     return true;
 }
 
@@ -290,32 +358,73 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
     Splice(shape, start, end, element);
 }
 
+// ---- Argument lists ---------------------------------------------------------------------
+
+// The values of an argument list as EvaluateList joins them: each piece escaped, joined
+// with ",". Kept as the values, so a procedure reading its arguments one by one never
+// needs the text.
+class ArgumentList final : public DeferredText {
+  public:
+    static constexpr int kKind = 1;
+    ArgumentList() : DeferredText(kKind) {}
+
+    std::vector<Evaluated> values;  // two or more
+
+    QString Write() const override {
+        QString joined;
+        qsizetype length = static_cast<qsizetype>(values.size()) - 1;  // the commas
+        for (const Evaluated& value : values)
+            length += value.isNumber ? 16 : value.text.size();
+        joined.reserve(length);
+        bool first = true;
+        for (const Evaluated& value : values) {
+            if (!first) joined.append(u',');
+            first = false;
+            if (value.isNumber)
+                joined.append(value.Text());  // digits hold no separator
+            else
+                joined.append(EscapeSeparators(value.text));
+        }
+        return joined;
+    }
+    // ToNumber of element `column` (from 1) of the written text, read with a single
+    // index. Escaping only rewrites characters that end a number, so the leading number
+    // of an element is that of its value.
+    double ElementNumber(int column) const {
+        return column <= static_cast<int>(values.size()) ? values[column - 1].Number() : 0.0;
+    }
+};
+
 // ---- Plain variables -------------------------------------------------------------------
 
-void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
-    // An entry of Variables is always listed in VariableNames (this module writes both),
-    // so replacing a value needs one look-up.
-    if (QString* slot = rt.Variables.Find(name)) {
-        *slot = value;
-        return;
-    }
-    rt.Variables.Put(name, value);
-    rt.VariableNames.Add(name);
+// The names of the variables are the names of the entries of Variables, in the order
+// they came to life (this module writes both).
+VariableEntry& NewVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    rt.VariableNames.Follow(rt.Variables);
+    VariableEntry* entry = ref.get();
+    if (entry && entry->listed && !entry->live)
+        rt.Variables.Revive(*entry, name);  // the table's dead entry for the name
+    else
+        entry = &rt.Variables.Add(name);
+    return *entry;
 }
 
-// Assignment to Ａ（…）: one element, row or page of the variable.
-void SetElement(Runtime& rt, const QString& name, qsizetype open, const QString& value) {
-    qsizetype close = name.indexOf(u'）', open + 1);
-    if (close < 0) close = name.indexOf(u')', open + 1);
-    if (close < 0) {
-        ReportError(rt, 23, kStyleExclamation, name);
+void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
+    rt.VariableNames.Follow(rt.Variables);
+    rt.Variables.Add(name).Set(value);
+}
+
+// Assignment to Ａ（…）: one element, row or page of the variable. The value is the
+// caller's own copy: evaluating the indices may run statements.
+void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
+    if (!target.closing) {
+        ReportError(rt, 23, kStyleExclamation, target.name);
         return;
     }
-    const QString base = Trimmed(name.left(open));
-    if (base.isEmpty()) return;  // no name, nothing that could be read back
+    if (target.base.isEmpty()) return;  // no name, nothing that could be read back
 
     Indices indices;
-    if (!EvaluateIndices(rt, name.mid(open + 1, close - open - 1), indices)) return;
+    if (!EvaluateIndices(rt, target.indices, indices)) return;
     if (std::max({indices.page, indices.row, indices.column}) > kMaxWriteIndex) {
         ReportError(rt, 31, kStyleExclamation);
         return;
@@ -324,75 +433,236 @@ void SetElement(Runtime& rt, const QString& name, qsizetype open, const QString&
     // takes the value as a list.
     const QString element = indices.allGiven ? EscapeSeparators(value) : value;
 
-    QString* stored = rt.Variables.Find(base);
-    if (stored && *stored != kNotFound) {
-        const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, *stored);
-        *stored = QString();  // the shape's copy is then the only one and changes in place
+    VariableEntry* entry = DirectVariable(rt, target.base, target.ref);
+    if (entry && !ReadsAsMissing(*entry)) {
+        QString& stored = entry->MutableValue();
+        const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, stored);
+        stored = QString();  // the shape's copy is then the only one and changes in place
         WriteElement(*shape, indices, element);
-        *stored = shape->value;
+        stored = shape->value;
         return;
     }
-    QString old = GetVariable(rt, base);
-    if (old == kNotFound) old.clear();
+    QString old = GetVariable(rt, target.base);
+    if (IsNotFound(old)) old.clear();
     const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, old);
     old.clear();
     WriteElement(*shape, indices, element);
-    StoreVariable(rt, base, shape->value);
+    StoreVariable(rt, target.base, shape->value);
+}
+
+qsizetype IndexListOpening(const QString& name) {
+    const qsizetype open = name.indexOf(u'（');
+    return open >= 0 ? open : name.indexOf(u'(');
 }
 
 }  // namespace
 
 QString GetVariable(Runtime& rt, const QString& name) {
     if (name.isEmpty()) return kNotFound;
-    if (const QString* value = rt.Variables.Find(name)) return *value;
-    if (!HasNarrowForm(name)) return kNotFound;
+    if (const QString* value = std::as_const(rt.Variables).Find(name)) return *value;
+    return GetVariableByWideName(rt, name);
+}
+
+QString GetVariableByWideName(Runtime& rt, const QString& name) {
+    if (name.isEmpty() || !HasNarrowForm(name)) return kNotFound;
     const QString wide = ToFullWidth(name);
     if (wide == name) return kNotFound;
-    const QString* value = rt.Variables.Find(wide);
+    const QString* value = std::as_const(rt.Variables).Find(wide);
     return value ? *value : kNotFound;
 }
 
+Evaluated GetVariableValue(Runtime& rt, const QString& name, VariableRef& ref) {
+    if (!name.isEmpty()) {
+        if (const VariableEntry* entry = DirectVariable(rt, name, ref))
+            return VariableValue(*entry);
+    }
+    Evaluated missing;
+    missing.text = name.isEmpty() ? kNotFound : GetVariable(rt, name);
+    return missing;
+}
+
 void SetVariable(Runtime& rt, const QString& name, const QString& value) {
-    qsizetype open = name.indexOf(u'（');
-    if (open < 0) open = name.indexOf(u'(');
-    if (open < 0) {
+    if (IndexListOpening(name) < 0) {
         StoreVariable(rt, name, value);
         return;
     }
     // Evaluating the indices can run statements, which overwrite the registers the
     // caller may have passed (CommandWord): keep copies, at the cost of a reference.
-    const QString target = name;
+    AssignTarget target = PlanAssignTarget(rt, name);
     const QString content = value;
-    SetElement(rt, target, open, content);
+    SetElement(rt, target, content);
+}
+
+void StoreVariable(Runtime& rt, const QString& name, VariableRef& ref, const QString& value) {
+    VariableEntry* entry = DirectVariable(rt, name, ref);
+    if (!entry) entry = &NewVariable(rt, name, ref);
+    entry->Set(value);
+}
+
+void RemoveVariable(Runtime& rt, const QString& name, VariableRef& ref) {
+    if (VariableEntry* entry = DirectVariable(rt, name, ref)) {
+        rt.Variables.RemoveEntry(*entry);
+        return;
+    }
+    RemoveVariable(rt, name);
 }
 
 void RemoveVariable(Runtime& rt, const QString& name) {
     // The entry that GetVariable reads: the name as written, else its full-width form.
     // (Removing only the full-width form would leave a half-width procedure's result
     // variable behind, and it would hide the procedure from the next call.)
-    if (rt.Variables.Remove(name)) {
-        rt.VariableNames.Remove(name);
-        return;
+    if (rt.Variables.Remove(name)) return;
+    rt.Variables.Remove(ToFullWidth(name));
+}
+
+IndexList PlanIndexList(Runtime& rt, const QString& list) {
+    const QStringList pieces = SplitArgumentPieces(list);
+    IndexList planned;
+    planned.count = static_cast<int>(std::clamp<qsizetype>(pieces.size(), 1, 3));
+    planned.constant = true;
+    double numbers[3] = {0, 0, 0};
+    for (int i = 0; i < planned.count; ++i) {
+        planned.pieces[i] = PlanOfValue(rt, pieces.value(i));
+        const ConstantValue* constant = ConstantOf(*planned.pieces[i]);
+        if (constant)
+            numbers[i] = constant->number;
+        else
+            planned.constant = false;
     }
-    const QString wide = ToFullWidth(name);
-    if (rt.Variables.Remove(wide)) rt.VariableNames.Remove(wide);
+    // Numbers evaluate to themselves and run nothing: their indices are known now.
+    if (planned.constant)
+        planned.knownError = IndicesFromNumbers(numbers, planned.count, planned.known);
+    return planned;
 }
 
 QString ReadElement(Runtime& rt, const QString& valueText, const QString& indexList) {
+    return ReadElement(rt, valueText, PlanIndexList(rt, indexList));
+}
+
+namespace {
+
+// The range of the value that the indices select, as ReadElement reads it. False when
+// it selects nothing (the result is then the empty text); `whole` when the column
+// index is 0, so the range is read as a list rather than as one element.
+bool SelectElement(Runtime& rt, const QString& value, const Indices& indices, qsizetype& start,
+                   qsizetype& end, bool& whole) {
+    start = 0;
+    end = value.size();
+    whole = indices.column == 0;
+    if (indices.page == 0 && indices.row == 0 && indices.column == 0) return true;
+    if (value.size() < kShortValue) {
+        if (indices.page >= 1 && !NarrowByScan(value, Level::Page, indices.page, start, end))
+            return false;
+        if (indices.row >= 1 && !NarrowByScan(value, Level::Row, indices.row, start, end))
+            return false;
+        return whole || NarrowByScan(value, Level::Column, indices.column, start, end);
+    }
+    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
+    if (indices.page >= 1 && !Narrow(*shape, Level::Page, indices.page, start, end)) return false;
+    if (indices.row >= 1 && !Narrow(*shape, Level::Row, indices.row, start, end)) return false;
+    return whole || Narrow(*shape, Level::Column, indices.column, start, end);
+}
+
+}  // namespace
+
+QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list) {
     const QString value = valueText;  // the evaluation below may overwrite a register
     Indices indices;
-    if (!EvaluateIndices(rt, QString(indexList), indices)) return {};
-    if (indices.page == 0 && indices.row == 0 && indices.column == 0) return CommaForm(value);
-
-    // The evaluation above may have run script code; the shape is taken afterwards.
-    const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, value);
+    if (!EvaluateIndices(rt, list, indices)) return {};
+    // The evaluation above may have run script code; the range is found afterwards.
     qsizetype start = 0;
-    qsizetype end = value.size();
-    if (indices.page >= 1 && !Narrow(*shape, Level::Page, indices.page, start, end)) return {};
-    if (indices.row >= 1 && !Narrow(*shape, Level::Row, indices.row, start, end)) return {};
-    if (indices.column == 0) return CommaForm(value.mid(start, end - start));
-    if (!Narrow(*shape, Level::Column, indices.column, start, end)) return {};
+    qsizetype end = 0;
+    bool whole = false;
+    if (!SelectElement(rt, value, indices, start, end, whole)) return {};
+    if (whole)
+        return CommaForm(start == 0 && end == value.size() ? value : value.mid(start, end - start));
     return UnescapeSeparators(value.mid(start, end - start));
+}
+
+double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList& list) {
+    // The evaluation below may overwrite a register or the variable the text is in;
+    // constant indices run no code.
+    const QString value = list.constant ? QString() : valueText;
+    const QString& text = list.constant ? valueText : value;
+    Indices indices;
+    if (!EvaluateIndices(rt, list, indices)) return 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool whole = false;
+    if (!SelectElement(rt, text, indices, start, end, whole)) return 0;
+    // The comma form and the unescaping only replace characters that end a number by
+    // others that end it too ("、" by ",", "{**}" by ","): the leading number of the
+    // range is that of the element's text.
+    return ToNumber(QStringView(text).sliced(start, end - start));
+}
+
+AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
+    AssignTarget target;
+    target.name = name;
+    const qsizetype open = IndexListOpening(name);
+    if (open < 0) return target;
+    target.element = true;
+    qsizetype close = name.indexOf(u'）', open + 1);
+    if (close < 0) close = name.indexOf(u')', open + 1);
+    if (close < 0) return target;
+    target.closing = true;
+    target.base = Trimmed(name.left(open));
+    if (!target.base.isEmpty())
+        target.indices = PlanIndexList(rt, name.mid(open + 1, close - open - 1));
+    return target;
+}
+
+void AssignElsewhere(Runtime& rt, AssignTarget& target, const Evaluated& value) {
+    if (target.element) {
+        SetElement(rt, target, value.Text());
+        return;
+    }
+    VariableEntry* entry = DirectVariable(rt, target.name, target.ref);
+    if (!entry) entry = &NewVariable(rt, target.name, target.ref);
+    if (value.isNumber)
+        entry->SetWholeNumber(value.number);
+    else
+        entry->Set(value.text);
+}
+
+void AssignOtherNumber(Runtime& rt, AssignTarget& target, double number, const QString& otherwise) {
+    Evaluated value;
+    if (IsExactWholeNumber(number)) {
+        value.isNumber = true;
+        value.number = number;
+    } else {
+        value.text = FormatNumber(number).value_or(otherwise);
+    }
+    Assign(rt, target, value);
+}
+
+void StoreArgumentList(Runtime& rt, const QString& name, VariableRef& ref, Evaluated* values,
+                       qsizetype count) {
+    VariableEntry* entry = DirectVariable(rt, name, ref);
+    if (!entry) entry = &NewVariable(rt, name, ref);
+    // The entry's list from an earlier call is filled again.
+    DeferredText* kept = entry->deferred.get();
+    auto* list =
+        kept && kept->kind == ArgumentList::kKind ? static_cast<ArgumentList*>(kept) : nullptr;
+    if (!list) {
+        entry->deferred = std::make_unique<ArgumentList>();
+        list = static_cast<ArgumentList*>(entry->deferred.get());
+    }
+    list->values.resize(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        list->values[static_cast<size_t>(i)] = std::move(values[i]);
+    entry->SetDeferred();
+}
+
+double ReadElementNumber(Runtime& rt, const VariableEntry& entry, const IndexList& list) {
+    // A single constant index into an argument list: the element is one of its values.
+    if (entry.state == TextEntryNumber::State::Deferred && list.constant && list.knownError == 0 &&
+        list.known.page == 0 && list.known.row == 0 && list.known.column >= 1) {
+        if (entry.deferred->kind == ArgumentList::kKind)
+            return static_cast<const ArgumentList&>(*entry.deferred)
+                .ElementNumber(list.known.column);
+    }
+    return ReadElementNumber(rt, entry.Value(), list);
 }
 
 }  // namespace vorn
