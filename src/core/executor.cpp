@@ -323,10 +323,12 @@ void RunSentences(Runtime& rt, const QString& text) {
 
 // A subject that may mean an extension object or the host: the statement must go
 // through those checks each time.
-bool MayAddressObjectOrHost(const QString& text, const ParsedSentence& parsed) {
+// Only the host subject is a property of the text: whether extension objects exist is
+// asked when the statement runs.
+bool AddressesHost(const QString& text, const ParsedSentence& parsed) {
     const qsizetype no = text.indexOf(u'の');
     const QString subject = no >= 0 ? text.left(no) : parsed.argWo;
-    return subject == QStringLiteral("呼び出し元") || Objects() != nullptr;
+    return subject == QStringLiteral("呼び出し元");
 }
 
 // Ｓ＝Ｓ＆… : the value of the variable followed by the value of the rest. When the
@@ -428,7 +430,7 @@ void RunPlan(Runtime& rt, StatementPlan& plan) {
         rt.ArgDe.clear();
         SetRegister(rt.MarkedSentence, p.markedSentence);
     }
-    if (plan.hostSubject && SentToObjectOrHost(rt, plan.statement)) return;
+    if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement)) return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
         if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight))
             return;
@@ -477,7 +479,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     StatementPlan plan;
     plan.statement = statement;
     plan.parsed = parsed.value();
-    plan.hostSubject = MayAddressObjectOrHost(statement, plan.parsed);
+    plan.hostSubject = AddressesHost(statement, plan.parsed);
     if (plan.parsed.code == kSentenceAssignment) {
         plan.kind = StatementPlan::Kind::Assignment;
         plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);

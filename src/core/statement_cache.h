@@ -46,7 +46,7 @@ struct StatementPlan {
     enum class Kind { Command, Assignment, If } kind = Kind::Command;
     QString statement;
     ParsedSentence parsed;
-    bool hostSubject = false;  // addressed to 呼び出し元 or possibly an extension object
+    bool hostSubject = false;  // addressed to 呼び出し元
     int32_t attribute = -1;    // an assignment's setting number, -1 for a variable
     // Ｓ＝Ｓ＆… : the text after the first "＆", when the value starts with the variable
     // itself, so the value can grow in place instead of being copied every time.
