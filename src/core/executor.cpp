@@ -368,8 +368,11 @@ QString AppendRightOf(const ParsedSentence& parsed) {
     return parsed.argWo.mid(at + 1);
 }
 
-inline void SetRegister(QString& target, const QString& value) {
+// A register takes a text of the plan, and remembers where it came from.
+inline void SetRegister(Runtime& rt, RegisterIndex index, QString& target, const QString& value,
+                        const StatementPlan& plan) {
     AssignText(target, value);
+    rt.Statements->registerSources[index] = RegisterSource{&plan, &value};
 }
 
 }  // namespace
@@ -400,35 +403,41 @@ inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
     Assign(rt, assignment.target, value);
 }
 
-// Counts a run of the plan for as long as it lasts.
+// Counts a run of the plan for as long as it lasts. When the last run ends, registers
+// no longer count on the plan's texts (the plan may go once it does not run).
 class PlanRun {
   public:
-    explicit PlanRun(StatementPlan& plan) : plan_(plan) { ++plan_.running; }
-    ~PlanRun() { --plan_.running; }
+    PlanRun(Runtime& rt, StatementPlan& plan) : rt_(rt), plan_(plan) { ++plan_.running; }
+    ~PlanRun() {
+        if (--plan_.running > 0) return;
+        for (RegisterSource& source : rt_.Statements->registerSources)
+            if (source.plan == &plan_) source = RegisterSource{};
+    }
     PlanRun(const PlanRun&) = delete;
     PlanRun& operator=(const PlanRun&) = delete;
 
   private:
+    Runtime& rt_;
     StatementPlan& plan_;
 };
 
 void RunPlan(Runtime& rt, StatementPlan& plan) {
-    const PlanRun run(plan);
+    const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {
-        SetRegister(rt.CommandWord, p.commandWord);
-        SetRegister(rt.ArgWo, p.argWo);
-        SetRegister(rt.MarkedSentence, p.markedSentence);
+        SetRegister(rt, kRegCommandWord, rt.CommandWord, p.commandWord, plan);
+        SetRegister(rt, kRegArgWo, rt.ArgWo, p.argWo, plan);
+        SetRegister(rt, kRegMarkedSentence, rt.MarkedSentence, p.markedSentence, plan);
         if (!plan.ifPlan) plan.ifPlan = MakeIfPlanSlot();
         IfStatement(rt, *plan.ifPlan);
         return;
     }
-    SetRegister(rt.CommandWord, p.commandWord);
-    SetRegister(rt.ArgWo, p.argWo);
+    SetRegister(rt, kRegCommandWord, rt.CommandWord, p.commandWord, plan);
+    SetRegister(rt, kRegArgWo, rt.ArgWo, p.argWo, plan);
     if (plan.kind == StatementPlan::Kind::Command) {
-        SetRegister(rt.ArgHe, p.argHe);
+        SetRegister(rt, kRegArgHe, rt.ArgHe, p.argHe, plan);
         rt.ArgDe.clear();
-        SetRegister(rt.MarkedSentence, p.markedSentence);
+        SetRegister(rt, kRegMarkedSentence, rt.MarkedSentence, p.markedSentence, plan);
     }
     if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement)) return;
     if (plan.kind == StatementPlan::Kind::Assignment) {

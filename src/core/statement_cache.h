@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,7 +82,19 @@ struct LineSlot {
     StatementSlot statement;
 };
 
+// Where a statement register got its text: the parsed text of a statement plan while a
+// run of that plan is in progress (the record is cleared when its last run ends), so
+// the plan and its text outlive anything the run calls. Whoever must put the register
+// back later can rely on that text instead of keeping a copy of its own.
+struct RegisterSource {
+    const StatementPlan* plan = nullptr;
+    const QString* text = nullptr;
+};
+enum RegisterIndex : int { kRegCommandWord, kRegArgWo, kRegArgHe, kRegMarkedSentence, kRegCount };
+
 struct StatementCache {
+    std::array<RegisterSource, kRegCount> registerSources;
+
     QHash<QString, std::shared_ptr<StatementPlan>> plans;
     QHash<QString, PreparedStatement> prepared;
     QHash<QString, SentenceSplit> splits;

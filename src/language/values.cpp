@@ -34,6 +34,7 @@
 #include "core/objects.h"
 #include "core/runtime.h"
 #include "core/shared_text.h"
+#include "core/statement_cache.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
 #include "language/procedure_lookup.h"
@@ -878,33 +879,45 @@ inline void PutBack(QString& target, const QString& saved) {
     AssignText(target, saved);
 }
 
-// The argument registers of the statement being executed, put back on leaving.
+// The argument registers of the statement being executed, put back on leaving. A
+// register that still holds the text a running statement plan gave it is put back from
+// that text (the plan outlives this call); only the others are copied.
 class SavedRegisters {
   public:
     explicit SavedRegisters(Runtime& rt)
-        : rt_(rt),
-          commandWord_(rt.CommandWord),
-          argWo_(rt.ArgWo),
-          argHe_(rt.ArgHe),
-          argDe_(rt.ArgDe),
-          markedSentence_(rt.MarkedSentence) {}
+        : rt_(rt), sources_(rt.Statements->registerSources), argDe_(rt.ArgDe) {
+        Save(kRegCommandWord, rt.CommandWord);
+        Save(kRegArgWo, rt.ArgWo);
+        Save(kRegArgHe, rt.ArgHe);
+        Save(kRegMarkedSentence, rt.MarkedSentence);
+    }
     ~SavedRegisters() {
-        PutBack(rt_.CommandWord, commandWord_);
-        PutBack(rt_.ArgWo, argWo_);
-        PutBack(rt_.ArgHe, argHe_);
+        PutBack(rt_.CommandWord, *saved_[kRegCommandWord]);
+        PutBack(rt_.ArgWo, *saved_[kRegArgWo]);
+        PutBack(rt_.ArgHe, *saved_[kRegArgHe]);
         PutBack(rt_.ArgDe, argDe_);
-        PutBack(rt_.MarkedSentence, markedSentence_);
+        PutBack(rt_.MarkedSentence, *saved_[kRegMarkedSentence]);
+        rt_.Statements->registerSources = sources_;
     }
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
 
   private:
+    void Save(RegisterIndex index, const QString& value) {
+        const RegisterSource& source = sources_[index];
+        if (source.text && SameText(value, *source.text)) {
+            saved_[index] = source.text;
+        } else {
+            copies_[index] = value;
+            saved_[index] = &copies_[index];
+        }
+    }
+
     Runtime& rt_;
-    const QString commandWord_;
-    const QString argWo_;
-    const QString argHe_;
+    const std::array<RegisterSource, kRegCount> sources_;
+    const QString* saved_[kRegCount] = {};
+    QString copies_[kRegCount];
     const QString argDe_;
-    const QString markedSentence_;
 };
 
 bool HasParenthesis(const QString& text) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "core/caches.h"
@@ -429,6 +430,97 @@ TEST(ArrayFunctions, DeleteReportsPositionsOutOfRange) {
     // A row without the column is kept as it is and reported once.
     EXPECT_EQ(ValueOf(rt, U(u"配列削除（Ｔ，3列目）")), V(u"1,2|4|"));
     EXPECT_EQ(rt.LastErrorMessage, U(u"配列の3列目はありません。"));
+}
+
+// A reference kept by a plan answers what a look-up of the name would: the entry while
+// the variable exists, nothing once it is removed, the same entry again when the name
+// comes back (under any case), and nothing after the table is cleared.
+TEST(VariableEntries, RememberedReferencesAnswerLikeALookUp) {
+    Quiet q;
+    Runtime& rt = q.rt;
+    VariableRef ref;
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref), nullptr);  // missing before it exists
+
+    SetVariable(rt, U(u"Ａ"), U(u"1"));
+    VariableEntry* entry = DirectVariable(rt, U(u"Ａ"), ref);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Value(), U(u"1"));
+
+    RemoveVariable(rt, U(u"Ａ"));
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref), nullptr);
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), kNotFound);
+
+    SetVariable(rt, U(u"ａ"), U(u"2"));  // the same name in another case
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref), entry);
+    EXPECT_EQ(entry->Value(), U(u"2"));
+    EXPECT_EQ(rt.VariableNames.Names(), QStringList{U(u"ａ")});
+
+    // Many names that come and go: the dead entries are dropped at some point, and the
+    // reference finds the name again.
+    for (int i = 0; i < 200; ++i) {
+        const QString name = QStringLiteral("tmp%1").arg(i);
+        SetVariable(rt, name, U(u"x"));
+        RemoveVariable(rt, name);
+    }
+    ASSERT_NE(DirectVariable(rt, U(u"Ａ"), ref), nullptr);
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref)->Value(), U(u"2"));
+
+    rt.Variables.Clear();
+    rt.VariableNames.Clear();
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref), nullptr);
+    SetVariable(rt, U(u"Ａ"), U(u"3"));
+    ASSERT_NE(DirectVariable(rt, U(u"Ａ"), ref), nullptr);
+    EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref)->Value(), U(u"3"));
+}
+
+// A whole number stored without its text reads exactly as the text it would have been
+// written as; other numbers are written at once.
+TEST(VariableEntries, NumbersStoredWithoutTextReadAsTheirText) {
+    struct NumberCase {
+        double number;
+        const char16_t* text;
+    };
+    const NumberCase cases[] = {
+        {0, u"0"},
+        {-0.0, u"0"},
+        {7, u"7"},
+        {-12, u"-12"},
+        {999999999999999, u"999999999999999"},
+        {-999999999999999, u"-999999999999999"},
+        {1e15, u"1000000000000000"},
+        {0.5, u"0.5"},
+        {1.0 / 3, u"0.333333333333333"},
+        {1e40, u"0"},  // no written form: the fallback text
+        {std::numeric_limits<double>::infinity(), u"0"},
+    };
+    for (const NumberCase& c : cases) {
+        Quiet q;
+        Runtime& rt = q.rt;
+        AssignTarget target = PlanAssignTarget(rt, U(u"Ｎ"));
+        AssignNumber(rt, target, c.number, QStringLiteral("0"));
+        EXPECT_EQ(GetVariable(rt, U(u"Ｎ")), U(c.text)) << c.number;
+        EXPECT_EQ(ValueOf(rt, U(u"Ｎ＆「|」")), U(c.text) + u'|') << c.number;
+        EXPECT_EQ(rt.VariableNames.Names(), QStringList{U(u"Ｎ")});
+        // The number read back is that of the text.
+        VariableRef ref;
+        ASSERT_NE(DirectVariable(rt, U(u"Ｎ"), ref), nullptr);
+        EXPECT_EQ(VariableNumber(*DirectVariable(rt, U(u"Ｎ"), ref)), ToNumber(U(c.text)))
+            << c.number;
+    }
+}
+
+// VariableNames lists the variables in the order they came into being, a removed and
+// added again name at the end.
+TEST(SetVariable, NamesOfVariablesAddedAgainComeLast) {
+    Quiet q;
+    Runtime& rt = q.rt;
+    SetVariable(rt, U(u"Ａ"), U(u"1"));
+    SetVariable(rt, U(u"Ｂ"), U(u"2"));
+    SetVariable(rt, U(u"Ｃ"), U(u"3"));
+    RemoveVariable(rt, U(u"Ａ"));
+    SetVariable(rt, U(u"ａ"), U(u"4"));
+    SetVariable(rt, U(u"Ｂ"), U(u"5"));  // replaced, not added
+    EXPECT_EQ(rt.VariableNames.Names(), (QStringList{U(u"Ｂ"), U(u"Ｃ"), U(u"ａ")}));
 }
 
 }  // namespace
