@@ -1207,7 +1207,16 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
                 ReportTooDeep(rt, plan.text);
                 return ToNumber(plan.text);
             }
-            return ResolveName(rt, *plan.parts, plan.memo, true).Number();
+            const NameParts& parts = *plan.parts;
+            if (!parts.hasArgument && !parts.name.isEmpty()) {
+                // A plain variable, read from its entry as ResolveName would read it.
+                const VariableEntry* entry = DirectVariable(rt, parts.name, plan.memo.variable);
+                if (entry && !ReadsAsMissing(*entry)) {
+                    rt.FunctionArg.clear();
+                    return VariableNumber(*entry);
+                }
+            }
+            return ResolveName(rt, parts, plan.memo, true).Number();
         }
         default:
             return Evaluate(rt, plan).Number();

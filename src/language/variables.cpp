@@ -9,6 +9,7 @@
 
 #include "language/variables.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -69,6 +70,13 @@ bool HasNarrowForm(const QString& name) {
     return false;
 }
 
+// True when EscapeSeparators would change the text.
+bool HasElementSeparator(const QString& text) {
+    for (QChar c : text)
+        if (c == u',' || c == u'，' || c == u'、') return true;
+    return false;
+}
+
 QString CommaForm(QString text) {
     text.replace(u'、', u',');
     text.replace(u'，', u',');
@@ -88,7 +96,12 @@ int IndicesFromNumbers(const double* numbers, int count, Indices& out) {
     bool negative = false;
     bool tooLarge = false;
     for (int i = 0; i < count; ++i) {
-        const double whole = std::nearbyint(numbers[i]);
+        // A whole number in range is its own nearest (no rounding needed).
+        const double number = numbers[i];
+        const double whole = std::fabs(number) < 2147483648.0 &&
+                                     static_cast<double>(static_cast<int64_t>(number)) == number
+                                 ? number
+                                 : std::nearbyint(number);
         if (whole < 0)
             negative = true;
         else if (!(whole <= kMaxIndex))
@@ -287,28 +300,55 @@ bool NarrowByScan(QStringView text, Level level, int index, qsizetype& start, qs
     return true;
 }
 
+// The positions of [start, end) at a level: every position lies within the text, so a
+// bound at an end of the text needs no search.
+std::pair<std::vector<qsizetype>::iterator, std::vector<qsizetype>::iterator> PositionsWithin(
+    std::vector<qsizetype>& positions, qsizetype size, qsizetype start, qsizetype end) {
+    const auto first = start == 0 ? positions.begin()
+                       : start == size
+                           ? positions.end()
+                           : std::lower_bound(positions.begin(), positions.end(), start);
+    const auto last = end == size ? positions.end() : std::lower_bound(first, positions.end(), end);
+    return {first, last};
+}
+
 // Replaces [from, to) of the shape's text with `text` and keeps the positions true.
 // Splices happen only at part boundaries, where no CR LF can form across the edges.
 void Splice(ArrayShape& shape, qsizetype from, qsizetype to, const QString& text) {
+    const qsizetype size = shape.value.size();
+    if (from == size) {
+        // Appending (to is the end too): no position moves, the new ones come last.
+        ForEachSeparator(text, [&](qsizetype at, Level level, bool wide) {
+            Positions(shape, level).push_back(from + at);
+            if (wide) shape.wide.push_back(from + at);
+        });
+        shape.value.append(text);
+        return;
+    }
     const qsizetype delta = text.size() - (to - from);
-    auto update = [&](std::vector<qsizetype>& positions, Level level, bool wideOnly) {
-        const auto first = std::lower_bound(positions.begin(), positions.end(), from);
-        const auto last = std::lower_bound(first, positions.end(), to);
+    // The separators of the new text, by level (and the wide ones among the columns).
+    QVarLengthArray<qsizetype, 4> added[4];
+    ForEachSeparator(text, [&](qsizetype at, Level level, bool wide) {
+        added[static_cast<int>(level)].append(from + at);
+        if (wide) added[3].append(from + at);
+    });
+    auto update = [&](std::vector<qsizetype>& positions, const QVarLengthArray<qsizetype, 4>& add) {
+        auto [first, last] = PositionsWithin(positions, size, from, to);
         for (auto it = last; it != positions.end(); ++it)
             *it += delta;
-        std::vector<qsizetype> added;
-        ForEachSeparator(text, [&](qsizetype at, Level found, bool wide) {
-            if (found == level && (!wideOnly || wide)) added.push_back(from + at);
-        });
+        if (last - first == add.size()) {
+            std::copy(add.begin(), add.end(), first);
+            return;
+        }
         const auto at = positions.erase(first, last);
-        positions.insert(at, added.begin(), added.end());
+        positions.insert(at, add.begin(), add.end());
     };
-    update(shape.pages, Level::Page, false);
-    update(shape.rows, Level::Row, false);
-    update(shape.columns, Level::Column, false);
-    update(shape.wide, Level::Column, true);
+    update(shape.pages, added[static_cast<int>(Level::Page)]);
+    update(shape.rows, added[static_cast<int>(Level::Row)]);
+    update(shape.columns, added[static_cast<int>(Level::Column)]);
+    update(shape.wide, added[3]);
 
-    if (to == shape.value.size()) {
+    if (to == size) {
         // At the end the text only grows, so appending keeps its spare capacity.
         shape.value.truncate(from);
         shape.value.append(text);
@@ -319,18 +359,19 @@ void Splice(ArrayShape& shape, qsizetype from, qsizetype to, const QString& text
 
 // Adds empty parts at the end of [start, end) until the level has `index` parts there.
 void EnsureParts(ArrayShape& shape, Level level, int index, qsizetype start, qsizetype& end) {
-    const std::vector<qsizetype>& positions = Positions(shape, level);
-    const auto first = std::lower_bound(positions.begin(), positions.end(), start);
-    const auto last = std::lower_bound(first, positions.end(), end);
+    std::vector<qsizetype>& positions = Positions(shape, level);
+    const auto [first, last] = PositionsWithin(positions, shape.value.size(), start, end);
     const qsizetype missing = index - (last - first + 1);
     if (missing <= 0) return;
-    const QString separators = SeparatorText(level).repeated(missing);
+    const QString separators =
+        missing == 1 ? SeparatorText(level) : SeparatorText(level).repeated(missing);
     Splice(shape, end, end, separators);
     end += separators.size();
 }
 
 // Within [start, end), "、" and "，" become ",", as a row reads when it is split.
 void NormaliseColumns(ArrayShape& shape, qsizetype start, qsizetype end) {
+    if (shape.wide.empty()) return;
     const auto first = std::lower_bound(shape.wide.begin(), shape.wide.end(), start);
     const auto last = std::lower_bound(first, shape.wide.end(), end);
     if (first == last) return;
@@ -431,7 +472,8 @@ void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
     }
     // A value given to one element must stay one element; a whole row or page (index 0)
     // takes the value as a list.
-    const QString element = indices.allGiven ? EscapeSeparators(value) : value;
+    const QString element =
+        indices.allGiven && HasElementSeparator(value) ? EscapeSeparators(value) : value;
 
     VariableEntry* entry = DirectVariable(rt, target.base, target.ref);
     if (entry && !ReadsAsMissing(*entry)) {
