@@ -69,8 +69,12 @@ void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
         particles.append(close < 0 ? Trim(item) : Trim(item.mid(close + 1)));
     }
     const QStringList arguments = ExtractParticleList(rt, particles.join(u'\t')).split(u'\t');
-    for (qsizetype i = 0; i < names.size(); ++i)
-        rt.Parameters->Put(ToFullWidth(names[i]), ValueOf(rt, arguments.value(i)));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // The value goes to the table that is current before it is evaluated; a call in
+        // the argument replaces the table, so this one is held until the value is in.
+        const std::shared_ptr<ParameterTable> table = rt.Parameters;
+        table->Put(ToFullWidth(names[i]), ValueOf(rt, arguments.value(i)));
+    }
 }
 
 void RunBody(Runtime& rt, int32_t first) {
