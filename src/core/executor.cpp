@@ -368,11 +368,8 @@ QString AppendRightOf(const ParsedSentence& parsed) {
     return parsed.argWo.mid(at + 1);
 }
 
-// A register takes a text of the plan, and remembers where it came from.
-inline void SetRegister(Runtime& rt, RegisterIndex index, QString& target, const QString& value,
-                        const StatementPlan& plan) {
+inline void SetRegister(QString& target, const QString& value) {
     AssignText(target, value);
-    rt.Statements->registerSources[index] = RegisterSource{&plan, &value};
 }
 
 }  // namespace
@@ -403,21 +400,22 @@ inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
     Assign(rt, assignment.target, value);
 }
 
-// Counts a run of the plan for as long as it lasts. When the last run ends, registers
-// no longer count on the plan's texts (the plan may go once it does not run).
+// Counts a run of the plan for as long as it lasts, and lists it among the running.
 class PlanRun {
   public:
-    PlanRun(Runtime& rt, StatementPlan& plan) : rt_(rt), plan_(plan) { ++plan_.running; }
+    PlanRun(Runtime& rt, StatementPlan& plan) : running_(rt.Statements->running), plan_(plan) {
+        ++plan_.running;
+        running_.push_back(&plan_);
+    }
     ~PlanRun() {
-        if (--plan_.running > 0) return;
-        for (RegisterSource& source : rt_.Statements->registerSources)
-            if (source.plan == &plan_) source = RegisterSource{};
+        running_.pop_back();
+        --plan_.running;
     }
     PlanRun(const PlanRun&) = delete;
     PlanRun& operator=(const PlanRun&) = delete;
 
   private:
-    Runtime& rt_;
+    std::vector<const StatementPlan*>& running_;
     StatementPlan& plan_;
 };
 
@@ -425,19 +423,19 @@ void RunPlan(Runtime& rt, StatementPlan& plan) {
     const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {
-        SetRegister(rt, kRegCommandWord, rt.CommandWord, p.commandWord, plan);
-        SetRegister(rt, kRegArgWo, rt.ArgWo, p.argWo, plan);
-        SetRegister(rt, kRegMarkedSentence, rt.MarkedSentence, p.markedSentence, plan);
+        SetRegister(rt.CommandWord, p.commandWord);
+        SetRegister(rt.ArgWo, p.argWo);
+        SetRegister(rt.MarkedSentence, p.markedSentence);
         if (!plan.ifPlan) plan.ifPlan = MakeIfPlanSlot();
         IfStatement(rt, *plan.ifPlan);
         return;
     }
-    SetRegister(rt, kRegCommandWord, rt.CommandWord, p.commandWord, plan);
-    SetRegister(rt, kRegArgWo, rt.ArgWo, p.argWo, plan);
+    SetRegister(rt.CommandWord, p.commandWord);
+    SetRegister(rt.ArgWo, p.argWo);
     if (plan.kind == StatementPlan::Kind::Command) {
-        SetRegister(rt, kRegArgHe, rt.ArgHe, p.argHe, plan);
+        SetRegister(rt.ArgHe, p.argHe);
         rt.ArgDe.clear();
-        SetRegister(rt, kRegMarkedSentence, rt.MarkedSentence, p.markedSentence, plan);
+        SetRegister(rt.MarkedSentence, p.markedSentence);
     }
     if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement)) return;
     if (plan.kind == StatementPlan::Kind::Assignment) {

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -82,18 +81,11 @@ struct LineSlot {
     StatementSlot statement;
 };
 
-// Where a statement register got its text: the parsed text of a statement plan while a
-// run of that plan is in progress (the record is cleared when its last run ends), so
-// the plan and its text outlive anything the run calls. Whoever must put the register
-// back later can rely on that text instead of keeping a copy of its own.
-struct RegisterSource {
-    const StatementPlan* plan = nullptr;
-    const QString* text = nullptr;
-};
-enum RegisterIndex : int { kRegCommandWord, kRegArgWo, kRegArgHe, kRegMarkedSentence, kRegCount };
-
 struct StatementCache {
-    std::array<RegisterSource, kRegCount> registerSources;
+    // The plans whose runs are in progress, innermost last. A plan here lives, and its
+    // parsed texts with it, at least until its run ends: whoever must put a register
+    // back later can rely on a text of such a plan instead of keeping a copy.
+    std::vector<const StatementPlan*> running;
 
     QHash<QString, std::shared_ptr<StatementPlan>> plans;
     QHash<QString, PreparedStatement> prepared;

@@ -880,43 +880,53 @@ inline void PutBack(QString& target, const QString& saved) {
 }
 
 // The argument registers of the statement being executed, put back on leaving. A
-// register that still holds the text a running statement plan gave it is put back from
-// that text (the plan outlives this call); only the others are copied.
+// register that holds a parsed text of a running statement plan (usually the statement
+// around the expression, or the loop around it) is put back from that text, which
+// outlives this call; only the others are copied.
 class SavedRegisters {
   public:
     explicit SavedRegisters(Runtime& rt)
-        : rt_(rt), sources_(rt.Statements->registerSources), argDe_(rt.ArgDe) {
-        Save(kRegCommandWord, rt.CommandWord);
-        Save(kRegArgWo, rt.ArgWo);
-        Save(kRegArgHe, rt.ArgHe);
-        Save(kRegMarkedSentence, rt.MarkedSentence);
-    }
+        : rt_(rt),
+          commandWord_(Save(rt, rt.CommandWord, &ParsedSentence::commandWord, commandWordCopy_)),
+          argWo_(Save(rt, rt.ArgWo, &ParsedSentence::argWo, argWoCopy_)),
+          argHe_(Save(rt, rt.ArgHe, &ParsedSentence::argHe, argHeCopy_)),
+          markedSentence_(
+              Save(rt, rt.MarkedSentence, &ParsedSentence::markedSentence, markedSentenceCopy_)),
+          argDe_(rt.ArgDe) {}
     ~SavedRegisters() {
-        PutBack(rt_.CommandWord, *saved_[kRegCommandWord]);
-        PutBack(rt_.ArgWo, *saved_[kRegArgWo]);
-        PutBack(rt_.ArgHe, *saved_[kRegArgHe]);
+        PutBack(rt_.CommandWord, commandWord_);
+        PutBack(rt_.ArgWo, argWo_);
+        PutBack(rt_.ArgHe, argHe_);
         PutBack(rt_.ArgDe, argDe_);
-        PutBack(rt_.MarkedSentence, *saved_[kRegMarkedSentence]);
-        rt_.Statements->registerSources = sources_;
+        PutBack(rt_.MarkedSentence, markedSentence_);
     }
     SavedRegisters(const SavedRegisters&) = delete;
     SavedRegisters& operator=(const SavedRegisters&) = delete;
 
   private:
-    void Save(RegisterIndex index, const QString& value) {
-        const RegisterSource& source = sources_[index];
-        if (source.text && SameText(value, *source.text)) {
-            saved_[index] = source.text;
-        } else {
-            copies_[index] = value;
-            saved_[index] = &copies_[index];
+    // The text to put back: the running plan's text the register holds, else a copy.
+    static const QString& Save(Runtime& rt, const QString& value, QString ParsedSentence::*field,
+                               QString& copy) {
+        const std::vector<const StatementPlan*>& running = rt.Statements->running;
+        // The few innermost plans are the ones that set registers last.
+        constexpr size_t kLooked = 4;
+        for (size_t i = running.size(), n = 0; i > 0 && n < kLooked; --i, ++n) {
+            const QString& text = running[i - 1]->parsed.*field;
+            if (SameText(value, text)) return text;
         }
+        copy = value;
+        return copy;
     }
 
     Runtime& rt_;
-    const std::array<RegisterSource, kRegCount> sources_;
-    const QString* saved_[kRegCount] = {};
-    QString copies_[kRegCount];
+    QString commandWordCopy_;
+    QString argWoCopy_;
+    QString argHeCopy_;
+    QString markedSentenceCopy_;
+    const QString& commandWord_;
+    const QString& argWo_;
+    const QString& argHe_;
+    const QString& markedSentence_;
     const QString argDe_;
 };
 
