@@ -417,7 +417,7 @@ class PlanRun {
     StatementPlan& plan_;
 };
 
-void RunPlan(Runtime& rt, StatementPlan& plan) {
+[[gnu::always_inline]] inline void RunPlan(Runtime& rt, StatementPlan& plan) {
     const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {

@@ -399,6 +399,16 @@ inline double Apply(Op op, double left, double right) {
             return NotNaN(left - right);
         case Op::Multiply:
             return NotNaN(left * right);
+        case Op::Remainder: {
+            // Whole 32-bit operands (Ｉ％３) need no rounding: the remainder at once.
+            if (std::fabs(left) < 2147483647.0 && right >= 1 && right < 2147483647.0) {
+                const auto l = static_cast<int32_t>(left);
+                const auto r = static_cast<int32_t>(right);
+                if (static_cast<double>(l) == left && static_cast<double>(r) == right)
+                    return static_cast<double>(l % r);
+            }
+            return ApplyOther(op, left, right);
+        }
         default:
             return ApplyOther(op, left, right);
     }
