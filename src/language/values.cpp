@@ -955,6 +955,9 @@ struct NameParts {
     // arguments and leaves its result in the variable named like it.
     bool resultVariable = false;
     QString wideName;  // the key of a parameter of that name
+    // The name has a narrow form (half-width letters, digits …), so a variable of its
+    // full-width name may stand for it.
+    bool narrow = false;
 };
 
 NameParts SplitName(const QString& text) {
@@ -980,6 +983,7 @@ NameParts SplitName(const QString& text) {
     parts.name = Trimmed(name);
     parts.resultVariable = !HasParenthesis(parts.name);
     if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
+    parts.narrow = parts.wideName != parts.name;
     return parts;
 }
 
@@ -1011,7 +1015,8 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
     if (!name.isEmpty()) {
         // The variable: the entry under the name as written, else the full-width retry.
         const VariableEntry* entry = DirectVariable(rt, name, memo.variable);
-        const QString wide = entry ? QString() : GetVariableByWideName(rt, name);
+        const QString wide =
+            entry ? QString() : (parts.narrow ? GetVariableByWideName(rt, name) : kNotFound);
         if (entry ? !ReadsAsMissing(*entry) : !IsNotFound(wide)) {
             if (!parts.hasArgument) return entry ? VariableValue(*entry) : TextValue(wide);
             // Planned once and never replaced: the reference stays good while the
@@ -1170,12 +1175,17 @@ QString Evaluated::Text() const {
 }
 
 double Evaluated::Number() const {
-    return isNumber || numberOnly ? number : ToNumber(text);
+    return isNumber || numberOnly || numberKnown ? number : ToNumber(text);
 }
 
 Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
-    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
-        return TextValue(plan.text);
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
+        Evaluated v;
+        v.text = plan.text;
+        v.numberKnown = true;
+        v.number = plan.constant.number;
+        return v;
+    }
 
     EvaluationDepth depth(rt);
     if (depth.TooDeep()) {
