@@ -15,6 +15,7 @@
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/text_pool.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
 #include "language/procedures.h"
@@ -463,6 +464,15 @@ class PlanRun {
                 rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
 }
 
+// The texts a plan puts into the registers, from the pool: copying them into the
+// registers and back costs no reference counts.
+void PoolRegisterTexts(ParsedSentence& parsed) {
+    parsed.commandWord = PooledText(parsed.commandWord);
+    parsed.argWo = PooledText(parsed.argWo);
+    parsed.argHe = PooledText(parsed.argHe);
+    parsed.markedSentence = PooledText(parsed.markedSentence);
+}
+
 // After a first run through the general path: a statement of one sentence whose parse
 // depends only on its text gets a plan.
 void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
@@ -474,6 +484,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
         plan.statement = statement;
         plan.parsed = ParsedSentence{kSentenceDone, QStringLiteral("もし"), statement.mid(3),
                                      QString(), statement};
+        PoolRegisterTexts(plan.parsed);
         StatementCache::Bound(cache.plans);
         cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
         return;
@@ -484,6 +495,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     StatementPlan plan;
     plan.statement = statement;
     plan.parsed = parsed.value();
+    PoolRegisterTexts(plan.parsed);
     plan.hostSubject = MayAddressObjectOrHost(statement, plan.parsed);
     if (plan.parsed.code == kSentenceAssignment) {
         plan.kind = StatementPlan::Kind::Assignment;

@@ -35,6 +35,7 @@
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
+#include "core/text_pool.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
 #include "language/procedure_lookup.h"
@@ -980,7 +981,10 @@ NameParts SplitName(const QString& text) {
         parts.argument = full.mid(open + 1, full.size() - open - 2);
         parts.hasArgument = true;
     }
-    parts.name = Trimmed(name);
+    // The name and the argument go into FunctionArg, Response and variable names on
+    // every evaluation: from the pool, copying them costs no reference counts.
+    parts.name = PooledText(Trimmed(name));
+    parts.argument = PooledText(parts.argument);
     parts.resultVariable = !HasParenthesis(parts.name);
     if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
     parts.narrow = parts.wideName != parts.name;
