@@ -986,7 +986,7 @@ NameParts SplitName(const QString& text) {
     parts.name = PooledText(Trimmed(name));
     parts.argument = PooledText(parts.argument);
     parts.resultVariable = !HasParenthesis(parts.name);
-    if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
+    if (!parts.name.isEmpty()) parts.wideName = PooledText(ToFullWidth(parts.name));
     parts.narrow = parts.wideName != parts.name;
     return parts;
 }
@@ -1138,6 +1138,8 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
         plan.parts = SplitName(trimmed);
     }
     if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
+        // The value is handed out on every evaluation: from the pool, without counts.
+        plan.text = PooledText(plan.text);
         plan.constant.text = plan.text;
         plan.constant.number = ToNumber(plan.text);
         plan.constant.numberOrEmpty = plan.text.isEmpty() || IsNumberText(plan.text);
