@@ -399,6 +399,15 @@ inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
     Assign(rt, assignment.target, value);
 }
 
+// The texts a plan puts into the registers, from the pool: copying them into the
+// registers and back costs no reference counts.
+void PoolRegisterTexts(ParsedSentence& parsed) {
+    parsed.commandWord = PooledText(parsed.commandWord);
+    parsed.argWo = PooledText(parsed.argWo);
+    parsed.argHe = PooledText(parsed.argHe);
+    parsed.markedSentence = PooledText(parsed.markedSentence);
+}
+
 // Counts a run of the plan for as long as it lasts, and lists it among the running.
 class PlanRun {
   public:
@@ -419,6 +428,12 @@ class PlanRun {
 };
 
 [[gnu::always_inline]] inline void RunPlan(Runtime& rt, StatementPlan& plan) {
+    if (!plan.pooled) {
+        // A statement that runs a second time is likely to run again: its register texts
+        // go to the pool. (A run of the plan further up would have done it already.)
+        PoolRegisterTexts(plan.parsed);
+        plan.pooled = true;
+    }
     const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {
@@ -464,15 +479,6 @@ class PlanRun {
                 rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
 }
 
-// The texts a plan puts into the registers, from the pool: copying them into the
-// registers and back costs no reference counts.
-void PoolRegisterTexts(ParsedSentence& parsed) {
-    parsed.commandWord = PooledText(parsed.commandWord);
-    parsed.argWo = PooledText(parsed.argWo);
-    parsed.argHe = PooledText(parsed.argHe);
-    parsed.markedSentence = PooledText(parsed.markedSentence);
-}
-
 // After a first run through the general path: a statement of one sentence whose parse
 // depends only on its text gets a plan.
 void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
@@ -484,7 +490,6 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
         plan.statement = statement;
         plan.parsed = ParsedSentence{kSentenceDone, QStringLiteral("もし"), statement.mid(3),
                                      QString(), statement};
-        PoolRegisterTexts(plan.parsed);
         StatementCache::Bound(cache.plans);
         cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
         return;
@@ -495,7 +500,6 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
     StatementPlan plan;
     plan.statement = statement;
     plan.parsed = parsed.value();
-    PoolRegisterTexts(plan.parsed);
     plan.hostSubject = MayAddressObjectOrHost(statement, plan.parsed);
     if (plan.parsed.code == kSentenceAssignment) {
         plan.kind = StatementPlan::Kind::Assignment;

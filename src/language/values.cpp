@@ -61,9 +61,17 @@ struct CompiledExpression {
         double number = 0;
         QString text;
         // What the evaluation found for the operand last time: the variable entry of a
-        // plain name, the value plan of any other operand.
-        mutable VariableRef variable;
-        mutable ValuePlanRef plan;
+        // plain name, the value plan of any other operand. Made on first use, so the
+        // steps of expressions that run once stay small.
+        struct Found {
+            VariableRef variable;
+            ValuePlanRef plan;
+        };
+        mutable std::unique_ptr<Found> found;
+        Found& Memo() const {
+            if (!found) found = std::make_unique<Found>();
+            return *found;
+        }
     };
     std::vector<Step> steps;
     qsizetype stackNeed = 0;
@@ -668,7 +676,8 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
 }
 
 [[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
-    if (step.plainName && !DirectVariable(rt, step.text, step.variable)) {
+    CompiledExpression::Step::Found& memo = step.Memo();
+    if (step.plainName && !DirectVariable(rt, step.text, memo.variable)) {
         const QString value = GetVariable(rt, step.text);
         if (!IsNotFound(value)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
@@ -676,14 +685,14 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
         }
     }
     // Found once and never replaced, so it stays alive while the evaluation runs.
-    if (!step.plan) step.plan = PlanOfValue(rt, step.text);
-    return NumberOf(rt, *step.plan);
+    if (!memo.plan) memo.plan = PlanOfValue(rt, step.text);
+    return NumberOf(rt, *memo.plan);
 }
 
 // ToNumber (ValueOf (operand)); a variable is read from its entry.
 inline double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
     if (step.plainName) {
-        const VariableEntry* entry = DirectVariable(rt, step.text, step.variable);
+        const VariableEntry* entry = DirectVariable(rt, step.text, step.Memo().variable);
         if (entry && !ReadsAsMissing(*entry)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
             return VariableNumber(*entry);
@@ -1113,9 +1122,13 @@ struct ValuePlan {
     QString text;            // the trimmed text, or the literal's value
     ConstantValue constant;  // a text that is its own value (Itself, Literal)
     std::shared_ptr<const CompiledExpression> compiled;
-    // A name (also the fallback of an arithmetic text whose result has no written form).
-    std::optional<NameParts> parts;
-    mutable NameMemo memo;
+    // A name: its call syntax taken apart, and what resolving it found last time (kept
+    // apart, so the plans of other texts stay small).
+    struct Name {
+        NameParts parts;
+        mutable NameMemo memo;
+    };
+    std::unique_ptr<const Name> name;
 };
 
 namespace {
@@ -1135,12 +1148,12 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
         plan.compiled = CompiledFor(rt, trimmed);
     } else {
         plan.kind = ValuePlan::Kind::Name;
-        plan.parts = SplitName(trimmed);
+        plan.name =
+            std::make_unique<const ValuePlan::Name>(ValuePlan::Name{SplitName(trimmed), {}});
     }
     if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
         // The value is handed out on every evaluation: from the pool, without counts.
         plan.text = PooledText(plan.text);
-        plan.constant.text = plan.text;
         plan.constant.number = ToNumber(plan.text);
         plan.constant.numberOrEmpty = plan.text.isEmpty() || IsNumberText(plan.text);
     }
@@ -1214,7 +1227,7 @@ Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
             // No value: the text is taken for a name (rarely, so it is split here).
             return TextValue(ResolveName(rt, plan.text));
         case ValuePlan::Kind::Name:
-            return ResolveName(rt, *plan.parts, plan.memo);
+            return ResolveName(rt, plan.name->parts, plan.name->memo);
         default:
             return TextValue(EvaluateGeneral(rt, plan.text));
     }
@@ -1243,16 +1256,17 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
                 ReportTooDeep(rt, plan.text);
                 return ToNumber(plan.text);
             }
-            const NameParts& parts = *plan.parts;
+            const NameParts& parts = plan.name->parts;
+            NameMemo& memo = plan.name->memo;
             if (!parts.hasArgument && !parts.name.isEmpty()) {
                 // A plain variable, read from its entry as ResolveName would read it.
-                const VariableEntry* entry = DirectVariable(rt, parts.name, plan.memo.variable);
+                const VariableEntry* entry = DirectVariable(rt, parts.name, memo.variable);
                 if (entry && !ReadsAsMissing(*entry)) {
                     rt.FunctionArg.clear();
                     return VariableNumber(*entry);
                 }
             }
-            return ResolveName(rt, parts, plan.memo, true).Number();
+            return ResolveName(rt, parts, memo, true).Number();
         }
         default:
             return Evaluate(rt, plan).Number();

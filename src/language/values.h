@@ -66,10 +66,9 @@ struct Evaluated {
     double Number() const;
 };
 
-// The value of a text that is its own value (a number, a quoted literal), worked out
-// with the plan; null for any other text.
+// What is known of a text that is its own value (a number, a quoted literal), worked
+// out with the plan; null for any other text.
 struct ConstantValue {
-    QString text;
     double number = 0;           // ToNumber (text)
     bool numberOrEmpty = false;  // a number text, or the empty text
 };
