@@ -1226,8 +1226,19 @@ Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
             }
             // No value: the text is taken for a name (rarely, so it is split here).
             return TextValue(ResolveName(rt, plan.text));
-        case ValuePlan::Kind::Name:
-            return ResolveName(rt, plan.name->parts, plan.name->memo);
+        case ValuePlan::Kind::Name: {
+            const NameParts& parts = plan.name->parts;
+            NameMemo& memo = plan.name->memo;
+            if (!parts.hasArgument && !parts.name.isEmpty()) {
+                // A plain variable, read from its entry as ResolveName would read it.
+                const VariableEntry* entry = DirectVariable(rt, parts.name, memo.variable);
+                if (entry && !ReadsAsMissing(*entry)) {
+                    rt.FunctionArg.clear();
+                    return VariableValue(*entry);
+                }
+            }
+            return ResolveName(rt, parts, memo);
+        }
         default:
             return TextValue(EvaluateGeneral(rt, plan.text));
     }
