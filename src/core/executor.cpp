@@ -15,6 +15,7 @@
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/text_pool.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
 #include "language/procedures.h"
@@ -400,6 +401,15 @@ inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
     Assign(rt, assignment.target, value);
 }
 
+// The texts a plan puts into the registers, from the pool: copying them into the
+// registers and back costs no reference counts.
+void PoolRegisterTexts(ParsedSentence& parsed) {
+    parsed.commandWord = PooledText(parsed.commandWord);
+    parsed.argWo = PooledText(parsed.argWo);
+    parsed.argHe = PooledText(parsed.argHe);
+    parsed.markedSentence = PooledText(parsed.markedSentence);
+}
+
 // Counts a run of the plan for as long as it lasts, and lists it among the running.
 class PlanRun {
   public:
@@ -419,7 +429,13 @@ class PlanRun {
     StatementPlan& plan_;
 };
 
-void RunPlan(Runtime& rt, StatementPlan& plan) {
+[[gnu::always_inline]] inline void RunPlan(Runtime& rt, StatementPlan& plan) {
+    if (!plan.pooled) {
+        // A statement that runs a second time is likely to run again: its register texts
+        // go to the pool. (A run of the plan further up would have done it already.)
+        PoolRegisterTexts(plan.parsed);
+        plan.pooled = true;
+    }
     const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
     if (plan.kind == StatementPlan::Kind::If) {

@@ -50,6 +50,12 @@ struct FoldedKey {
 };
 size_t qHash(const FoldedKey& key, size_t seed = 0) noexcept;
 
+// A key for a look-up only: it refers to the caller's characters instead of sharing
+// them, so finding a name costs no atomic reference count. Never stored in a table.
+inline FoldedKey LookupKey(const QString& name) {
+    return FoldedKey{QString::fromRawData(name.constData(), name.size())};
+}
+
 // A text kept in another form until something reads it (the argument list of a
 // procedure call, read element by element by the procedure).
 class DeferredText {
@@ -196,13 +202,15 @@ class KeyedTable {
         return e ? &e->MutableValue() : nullptr;
     }
     Entry* FindEntry(const QString& key) const {
-        auto it = items_.constFind(FoldedKey{key});
+        auto it = items_.constFind(LookupKey(key));
         return it == items_.constEnd() || !it.value()->live ? nullptr : it.value().get();
     }
     // The table's entry for the key, alive or dead; a missing key is given a dead entry,
     // so that a reference to it answers "missing" from then on without a look-up.
     EntryRef Probe(const QString& key) {
         if (dead_ > 64 && dead_ > Size()) Purge();
+        auto it = items_.find(LookupKey(key));
+        if (it != items_.end()) return it.value();
         EntryRef& slot = items_[FoldedKey{key}];
         if (!slot) {
             slot = std::make_shared<Entry>();
@@ -227,6 +235,11 @@ class KeyedTable {
     // The live entry of the key, brought to life (with the value it had) when the key
     // is missing.
     Entry& Add(const QString& key) {
+        auto it = items_.find(LookupKey(key));
+        if (it != items_.end()) {
+            if (!it.value()->live) Revive(*it.value(), key);
+            return *it.value();
+        }
         EntryRef& slot = items_[FoldedKey{key}];
         if (!slot) {
             slot = std::make_shared<Entry>();
@@ -335,7 +348,7 @@ class OrderedNames {
     void Follow(const KeyedTable<QString>& table) { following_ = &table; }
     void Add(const QString& name) {
         if (following_) return;
-        if (InTail(name) >= 0 || (!index_.isEmpty() && index_.contains(FoldedKey{name}))) return;
+        if (InTail(name) >= 0 || (!index_.isEmpty() && index_.contains(LookupKey(name)))) return;
         order_.push_back(Name{name, true});
         if (order_.size() - indexed_ > kTail) IndexTail();
     }
@@ -352,7 +365,7 @@ class OrderedNames {
             ++gaps_;
             return;
         }
-        auto it = index_.find(FoldedKey{name});
+        auto it = index_.find(LookupKey(name));
         if (it == index_.end()) return;
         order_[it.value()] = Name{};
         index_.erase(it);
@@ -385,10 +398,10 @@ class OrderedNames {
     };
     // The position of the name in the tail, or -1.
     qsizetype InTail(const QString& name) const {
-        const FoldedKey key{name};
+        const FoldedKey key = LookupKey(name);
         for (size_t i = order_.size(); i > indexed_; --i) {
             const Name& n = order_[i - 1];
-            if (n.listed && FoldedKey{n.text} == key) return static_cast<qsizetype>(i - 1);
+            if (n.listed && LookupKey(n.text) == key) return static_cast<qsizetype>(i - 1);
         }
         return -1;
     }

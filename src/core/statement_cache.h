@@ -60,6 +60,7 @@ struct StatementPlan {
     std::shared_ptr<IfPlanSlot> ifPlan;
     // How many runs of the plan are in progress (a statement may run itself again).
     int running = 0;
+    bool pooled = false;  // the register texts are from the text pool
 };
 
 // A statement text together with the plan it was given, for a caller that runs the

@@ -173,6 +173,8 @@ struct ConditionPlan {
     mutable ValuePlanRef leftPlan;
     mutable ValuePlanRef rightPlan;
     mutable ValuePlanRef secondPlan;
+    // The right side's value when it is its own (a number), known once the plan is found.
+    mutable const ConstantValue* rightConstant = nullptr;
 };
 
 // ValueOf of a text of the plan, through the plan's own reference to its value plan.
@@ -193,7 +195,7 @@ bool IsNumberOrEmpty(const Evaluated& v) {
 // NormaliseNumbers and the comparison, for two values of which at least one is a whole
 // number with its text unwritten (the plain decimal digits of the number). Each side is
 // given by its leading number and whether it is a number text (or empty).
-bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, bool bNumeric) {
+inline bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, bool bNumeric) {
     bool equal = false;
     if (!aNumeric || !bNumeric) {
         // Not normalised. One side is a number text and the other is not: they differ.
@@ -278,13 +280,14 @@ bool Evaluate(Runtime& rt, const ConditionPlan& plan) {
     }
     if (plan.form == ConditionPlan::Form::Compare) {
         const Evaluated leftValue = ValueWith(rt, plan.left, plan.leftPlan);
-        if (!plan.rightPlan) plan.rightPlan = PlanOfValue(rt, plan.right);
-        if (leftValue.isNumber) {
-            // A right side that is its own value (Ｉ％３＝０) is known from its plan.
-            if (const ConstantValue* constant = ConstantOf(*plan.rightPlan))
-                return CompareWithNumber(plan.mode, leftValue.number, true, constant->number,
-                                         constant->numberOrEmpty);
+        if (!plan.rightPlan) {
+            plan.rightPlan = PlanOfValue(rt, plan.right);
+            plan.rightConstant = ConstantOf(*plan.rightPlan);
         }
+        // A right side that is its own value (Ｉ％３＝０) is known from its plan.
+        if (leftValue.isNumber && plan.rightConstant)
+            return CompareWithNumber(plan.mode, leftValue.number, true, plan.rightConstant->number,
+                                     plan.rightConstant->numberOrEmpty);
         const Evaluated rightValue = Evaluate(rt, *plan.rightPlan);
         if (leftValue.isNumber || rightValue.isNumber)
             return CompareWithNumber(plan.mode, leftValue.Number(), IsNumberOrEmpty(leftValue),
@@ -481,10 +484,12 @@ namespace {
     rt.IfResult = result ? kTrue : kFalse;
 
     if (!plan.thenText.isEmpty() || !plan.elseText.isEmpty()) {
-        if (result)
-            RunComnd(rt, plan.thenText, plan.thenSlot);
-        else
+        // An empty branch runs nothing (RunComnd returns at once).
+        if (result) {
+            if (!plan.thenText.isEmpty()) RunComnd(rt, plan.thenText, plan.thenSlot);
+        } else if (!plan.elseText.isEmpty()) {
             RunComnd(rt, plan.elseText, plan.elseSlot);
+        }
         return;
     }
 

@@ -12,6 +12,7 @@
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/text_pool.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
@@ -257,6 +258,12 @@ void Loop(Runtime& rt) {
     QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"),
                           QStringLiteral("から")};
     ExtractParticleArgs(rt, particles);
+    // The registers keep these texts while the body runs, and every procedure called
+    // from an expression there saves and puts them back: from the pool that costs no
+    // reference counts.
+    rt.MarkedSentence = PooledText(rt.MarkedSentence);
+    rt.ArgWo = PooledText(rt.ArgWo);
+    rt.ArgHe = PooledText(rt.ArgHe);
     const QString& times = particles[0];
     const QString& untilValue = particles[2];
     const QString& fromValue = particles[3];

@@ -35,6 +35,7 @@
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
+#include "core/text_pool.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
 #include "language/procedure_lookup.h"
@@ -60,9 +61,17 @@ struct CompiledExpression {
         double number = 0;
         QString text;
         // What the evaluation found for the operand last time: the variable entry of a
-        // plain name, the value plan of any other operand.
-        mutable VariableRef variable;
-        mutable ValuePlanRef plan;
+        // plain name, the value plan of any other operand. Made on first use, so the
+        // steps of expressions that run once stay small.
+        struct Found {
+            VariableRef variable;
+            ValuePlanRef plan;
+        };
+        mutable std::unique_ptr<Found> found;
+        Found& Memo() const {
+            if (!found) found = std::make_unique<Found>();
+            return *found;
+        }
     };
     std::vector<Step> steps;
     qsizetype stackNeed = 0;
@@ -399,6 +408,16 @@ inline double Apply(Op op, double left, double right) {
             return NotNaN(left - right);
         case Op::Multiply:
             return NotNaN(left * right);
+        case Op::Remainder: {
+            // Whole 32-bit operands (Ｉ％３) need no rounding: the remainder at once.
+            if (std::fabs(left) < 2147483647.0 && right >= 1 && right < 2147483647.0) {
+                const auto l = static_cast<int32_t>(left);
+                const auto r = static_cast<int32_t>(right);
+                if (static_cast<double>(l) == left && static_cast<double>(r) == right)
+                    return static_cast<double>(l % r);
+            }
+            return ApplyOther(op, left, right);
+        }
         default:
             return ApplyOther(op, left, right);
     }
@@ -657,7 +676,8 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
 }
 
 [[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
-    if (step.plainName && !DirectVariable(rt, step.text, step.variable)) {
+    CompiledExpression::Step::Found& memo = step.Memo();
+    if (step.plainName && !DirectVariable(rt, step.text, memo.variable)) {
         const QString value = GetVariable(rt, step.text);
         if (!IsNotFound(value)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
@@ -665,14 +685,14 @@ std::shared_ptr<const CompiledExpression> CompiledFor(Runtime& rt, const QString
         }
     }
     // Found once and never replaced, so it stays alive while the evaluation runs.
-    if (!step.plan) step.plan = PlanOfValue(rt, step.text);
-    return NumberOf(rt, *step.plan);
+    if (!memo.plan) memo.plan = PlanOfValue(rt, step.text);
+    return NumberOf(rt, *memo.plan);
 }
 
 // ToNumber (ValueOf (operand)); a variable is read from its entry.
 inline double OperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
     if (step.plainName) {
-        const VariableEntry* entry = DirectVariable(rt, step.text, step.variable);
+        const VariableEntry* entry = DirectVariable(rt, step.text, step.Memo().variable);
         if (entry && !ReadsAsMissing(*entry)) {
             rt.FunctionArg.clear();  // as the name resolution of ValueOf leaves it
             return VariableNumber(*entry);
@@ -945,6 +965,9 @@ struct NameParts {
     // arguments and leaves its result in the variable named like it.
     bool resultVariable = false;
     QString wideName;  // the key of a parameter of that name
+    // The name has a narrow form (half-width letters, digits …), so a variable of its
+    // full-width name may stand for it.
+    bool narrow = false;
 };
 
 NameParts SplitName(const QString& text) {
@@ -967,9 +990,13 @@ NameParts SplitName(const QString& text) {
         parts.argument = full.mid(open + 1, full.size() - open - 2);
         parts.hasArgument = true;
     }
-    parts.name = Trimmed(name);
+    // The name and the argument go into FunctionArg, Response and variable names on
+    // every evaluation: from the pool, copying them costs no reference counts.
+    parts.name = PooledText(Trimmed(name));
+    parts.argument = PooledText(parts.argument);
     parts.resultVariable = !HasParenthesis(parts.name);
-    if (!parts.name.isEmpty()) parts.wideName = ToFullWidth(parts.name);
+    if (!parts.name.isEmpty()) parts.wideName = PooledText(ToFullWidth(parts.name));
+    parts.narrow = parts.wideName != parts.name;
     return parts;
 }
 
@@ -1001,7 +1028,8 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
     if (!name.isEmpty()) {
         // The variable: the entry under the name as written, else the full-width retry.
         const VariableEntry* entry = DirectVariable(rt, name, memo.variable);
-        const QString wide = entry ? QString() : GetVariableByWideName(rt, name);
+        const QString wide =
+            entry ? QString() : (parts.narrow ? GetVariableByWideName(rt, name) : kNotFound);
         if (entry ? !ReadsAsMissing(*entry) : !IsNotFound(wide)) {
             if (!parts.hasArgument) return entry ? VariableValue(*entry) : TextValue(wide);
             // Planned once and never replaced: the reference stays good while the
@@ -1094,9 +1122,13 @@ struct ValuePlan {
     QString text;            // the trimmed text, or the literal's value
     ConstantValue constant;  // a text that is its own value (Itself, Literal)
     std::shared_ptr<const CompiledExpression> compiled;
-    // A name (also the fallback of an arithmetic text whose result has no written form).
-    std::optional<NameParts> parts;
-    mutable NameMemo memo;
+    // A name: its call syntax taken apart, and what resolving it found last time (kept
+    // apart, so the plans of other texts stay small).
+    struct Name {
+        NameParts parts;
+        mutable NameMemo memo;
+    };
+    std::unique_ptr<const Name> name;
 };
 
 namespace {
@@ -1116,10 +1148,12 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
         plan.compiled = CompiledFor(rt, trimmed);
     } else {
         plan.kind = ValuePlan::Kind::Name;
-        plan.parts = SplitName(trimmed);
+        plan.name =
+            std::make_unique<const ValuePlan::Name>(ValuePlan::Name{SplitName(trimmed), {}});
     }
     if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
-        plan.constant.text = plan.text;
+        // The value is handed out on every evaluation: from the pool, without counts.
+        plan.text = PooledText(plan.text);
         plan.constant.number = ToNumber(plan.text);
         plan.constant.numberOrEmpty = plan.text.isEmpty() || IsNumberText(plan.text);
     }
@@ -1160,12 +1194,17 @@ QString Evaluated::Text() const {
 }
 
 double Evaluated::Number() const {
-    return isNumber || numberOnly ? number : ToNumber(text);
+    return isNumber || numberOnly || numberKnown ? number : ToNumber(text);
 }
 
 Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
-    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal)
-        return TextValue(plan.text);
+    if (plan.kind == ValuePlan::Kind::Itself || plan.kind == ValuePlan::Kind::Literal) {
+        Evaluated v;
+        v.text = plan.text;
+        v.numberKnown = true;
+        v.number = plan.constant.number;
+        return v;
+    }
 
     EvaluationDepth depth(rt);
     if (depth.TooDeep()) {
@@ -1187,8 +1226,19 @@ Evaluated Evaluate(Runtime& rt, const ValuePlan& plan) {
             }
             // No value: the text is taken for a name (rarely, so it is split here).
             return TextValue(ResolveName(rt, plan.text));
-        case ValuePlan::Kind::Name:
-            return ResolveName(rt, *plan.parts, plan.memo);
+        case ValuePlan::Kind::Name: {
+            const NameParts& parts = plan.name->parts;
+            NameMemo& memo = plan.name->memo;
+            if (!parts.hasArgument && !parts.name.isEmpty()) {
+                // A plain variable, read from its entry as ResolveName would read it.
+                const VariableEntry* entry = DirectVariable(rt, parts.name, memo.variable);
+                if (entry && !ReadsAsMissing(*entry)) {
+                    rt.FunctionArg.clear();
+                    return VariableValue(*entry);
+                }
+            }
+            return ResolveName(rt, parts, memo);
+        }
         default:
             return TextValue(EvaluateGeneral(rt, plan.text));
     }
@@ -1217,16 +1267,17 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
                 ReportTooDeep(rt, plan.text);
                 return ToNumber(plan.text);
             }
-            const NameParts& parts = *plan.parts;
+            const NameParts& parts = plan.name->parts;
+            NameMemo& memo = plan.name->memo;
             if (!parts.hasArgument && !parts.name.isEmpty()) {
                 // A plain variable, read from its entry as ResolveName would read it.
-                const VariableEntry* entry = DirectVariable(rt, parts.name, plan.memo.variable);
+                const VariableEntry* entry = DirectVariable(rt, parts.name, memo.variable);
                 if (entry && !ReadsAsMissing(*entry)) {
                     rt.FunctionArg.clear();
                     return VariableNumber(*entry);
                 }
             }
-            return ResolveName(rt, parts, plan.memo, true).Number();
+            return ResolveName(rt, parts, memo, true).Number();
         }
         default:
             return Evaluate(rt, plan).Number();

@@ -12,7 +12,7 @@ namespace vorn {
 struct Runtime;
 
 // text == "{no}" (the marker of a failed look-up), without the general comparison.
-inline bool IsNotFound(const QString& text) {
+[[gnu::always_inline]] inline bool IsNotFound(const QString& text) {
     if (text.size() != 4) return false;
     const QChar* c = text.constData();
     return c[0] == u'{' && c[1] == u'n' && c[2] == u'o' && c[3] == u'}';
@@ -55,6 +55,9 @@ struct Evaluated {
     // Only from an evaluation that was asked for a number (NumberOf): `number` is the
     // leading number of the value, whose text was never made.
     bool numberOnly = false;
+    // A text whose leading number is known already (a number written in the program):
+    // `number` is ToNumber (text).
+    bool numberKnown = false;
     double number = 0;
     QString text;
 
@@ -63,10 +66,9 @@ struct Evaluated {
     double Number() const;
 };
 
-// The value of a text that is its own value (a number, a quoted literal), worked out
-// with the plan; null for any other text.
+// What is known of a text that is its own value (a number, a quoted literal), worked
+// out with the plan; null for any other text.
 struct ConstantValue {
-    QString text;
     double number = 0;           // ToNumber (text)
     bool numberOrEmpty = false;  // a number text, or the empty text
 };
