@@ -26,7 +26,7 @@ Handler At(const HandlerArray& table, int number) {
 
 Handler CommandHandler(int number) {
     static const HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), ProcedureCommands(), NativeCallCommands()});
+        Join({DisplayCommands(), ControlCommands(), NativeCallCommands()});
     return At(table, number);
 }
 

@@ -22,7 +22,6 @@ Handler AttributeHandler(int number);
 // command_dispatch.cpp.
 std::span<const HandlerEntry> DisplayCommands();
 std::span<const HandlerEntry> ControlCommands();
-std::span<const HandlerEntry> ProcedureCommands();
 std::span<const HandlerEntry> NativeCallCommands();
 std::span<const HandlerEntry> StringFunctions();
 std::span<const HandlerEntry> DateMathFunctions();

@@ -3,6 +3,7 @@
 
 #include "language/conditions.h"
 
+#include "core/bracket_tracker.h"
 #include "core/command_dispatch.h"
 #include "core/errors.h"
 #include "core/executor.h"
@@ -375,11 +376,13 @@ bool ExitRequested(const Runtime& rt) {
 
 // The groups ［…］ of a condition outside 「」 and （）, each a condition of its own.
 QStringList ConditionGroups(const QString& text) {
+    // One bracket count for the whole scan: the groups are found left to right.
+    BracketTracker brackets(text, u"「（", u"」）");
     QStringList groups;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype open = FindFirstOutsidePairs(
-            text, QStringLiteral("［"), from, QStringLiteral("「（"), QStringLiteral("」）"));
+        qsizetype open = text.indexOf(u'［', from);
+        while (open >= 0 && brackets.InsideForward(open)) open = text.indexOf(u'［', open + 1);
         if (open < 0) break;
         const qsizetype close = text.indexOf(u'］', open + 1);
         if (close < 0) break;

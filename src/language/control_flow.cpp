@@ -444,8 +444,5 @@ void Swap(Runtime& rt) {
 std::span<const HandlerEntry> ControlCommands() {
     return kControlCommands;
 }
-std::span<const HandlerEntry> ProcedureCommands() {
-    return {};
-}
 
 }  // namespace vorn

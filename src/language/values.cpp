@@ -242,30 +242,6 @@ double ConvertNumber(QStringView number) {
 
 // ---- Operators -------------------------------------------------------------------
 
-inline bool IsOperatorChar(QChar c) {
-    switch (c.unicode()) {
-        case u'＋':
-        case u'－':
-        case u'＊':
-        case u'×':
-        case u'／':
-        case u'÷':
-        case u'＾':
-        case u'％':
-        case u'￥':
-        case u'+':
-        case u'-':
-        case u'*':
-        case u'/':
-        case u'^':
-        case u'%':
-        case u'\\':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The ASCII form of the operators and parentheses that Calculate works with.
 inline QChar CalculationChar(QChar c) {
     switch (c.unicode()) {
@@ -309,6 +285,13 @@ inline bool IsCalculationSymbol(QChar c) {
         default:
             return false;
     }
+}
+
+// The operator characters, full-width and ASCII: what the arithmetic reads as an
+// operator, parentheses aside.
+inline bool IsOperatorChar(QChar c) {
+    const QChar ascii = CalculationChar(c);
+    return ascii != u'(' && ascii != u')' && IsCalculationSymbol(ascii);
 }
 
 inline int Precedence(char16_t op) {

@@ -287,30 +287,32 @@ QString ReferenceRead(QString value, const std::vector<int>& indices) {
     return column > parts.size() ? QString() : UnescapeSeparators(parts[column - 1]);
 }
 
-TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
-    std::mt19937 random(20240601);
+// Random writes and reads of elements, each checked against splitting and joining the
+// whole value the plain way.
+void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex) {
+    std::mt19937 random(seed);
     const QString pieces[] = {QStringLiteral("a"),   QStringLiteral("bc"), QStringLiteral(","),
                               QStringLiteral("、"),  QStringLiteral("，"), QStringLiteral("\r\n"),
                               QStringLiteral("\r"),  QStringLiteral("\n"), QStringLiteral("\u000B"),
                               QStringLiteral("{**}")};
-    auto randomText = [&](int maxPieces) {
+    auto randomText = [&](int most) {
         QString text;
-        const int count = std::uniform_int_distribution<int>(0, maxPieces)(random);
+        const int count = std::uniform_int_distribution<int>(0, most)(random);
         for (int i = 0; i < count; ++i)
             text += pieces[std::uniform_int_distribution<int>(0, 9)(random)];
         return text;
     };
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         Quiet q;
         Runtime& rt = q.rt;
-        QString expected = randomText(12);
+        QString expected = randomText(maxPieces);
         SetVariable(rt, U(u"Ｖ"), expected);
         for (int step = 0; step < 25; ++step) {
             const int count = std::uniform_int_distribution<int>(1, 3)(random);
             std::vector<int> indices;
             QStringList written;
             for (int i = 0; i < count; ++i) {
-                indices.push_back(std::uniform_int_distribution<int>(0, 4)(random));
+                indices.push_back(std::uniform_int_distribution<int>(0, maxIndex)(random));
                 written.append(QString::number(indices.back()));
             }
             const QString list = written.join(u',');
@@ -333,52 +335,14 @@ TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
     }
 }
 
+TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
+    CheckRandomAccess(20240601, 300, 12, 4);
+}
+
 // Long values keep their separator positions between accesses (short ones are scanned
 // each time): the same random accesses on values long enough to be kept.
 TEST(SetVariable, RandomAccessToLongValuesAgreesWithSplittingAndJoining) {
-    std::mt19937 random(20240602);
-    const QString pieces[] = {QStringLiteral("a"),   QStringLiteral("bc"), QStringLiteral(","),
-                              QStringLiteral("、"),  QStringLiteral("，"), QStringLiteral("\r\n"),
-                              QStringLiteral("\r"),  QStringLiteral("\n"), QStringLiteral("\u000B"),
-                              QStringLiteral("{**}")};
-    auto randomText = [&](int maxPieces) {
-        QString text;
-        const int count = std::uniform_int_distribution<int>(0, maxPieces)(random);
-        for (int i = 0; i < count; ++i)
-            text += pieces[std::uniform_int_distribution<int>(0, 9)(random)];
-        return text;
-    };
-    for (int round = 0; round < 60; ++round) {
-        Quiet q;
-        Runtime& rt = q.rt;
-        QString expected = randomText(160);
-        SetVariable(rt, U(u"Ｖ"), expected);
-        for (int step = 0; step < 25; ++step) {
-            const int count = std::uniform_int_distribution<int>(1, 3)(random);
-            std::vector<int> indices;
-            QStringList written;
-            for (int i = 0; i < count; ++i) {
-                indices.push_back(std::uniform_int_distribution<int>(0, 40)(random));
-                written.append(QString::number(indices.back()));
-            }
-            const QString list = written.join(u',');
-            if (random() % 2) {
-                const QString element = randomText(3);
-                bool all = true;
-                for (int index : indices)
-                    all = all && index >= 1;
-                expected =
-                    ReferenceWrite(expected, indices, all ? EscapeSeparators(element) : element);
-                SetVariable(rt, QStringLiteral("Ｖ（") + list + u'）', element);
-                ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
-            } else {
-                ASSERT_EQ(ReadElement(rt, GetVariable(rt, U(u"Ｖ")), list),
-                          ReferenceRead(expected, indices))
-                    << S(expected) << " read (" << S(list) << ")";
-            }
-        }
-        ASSERT_EQ(rt.LastErrorNumber, 0);
-    }
+    CheckRandomAccess(20240602, 60, 160, 40);
 }
 
 TEST(SetVariable, FillingALargeArrayStaysLinear) {
