@@ -37,7 +37,6 @@ enum Int32Category : int {
 };
 // Int16Cache categories.
 enum Int16Category : int {
-    kInt16ProcedureStarts = 0,  // full-width procedure name → first body line, -1 none
     kInt16WindowSlots = 1,
 };
 
@@ -50,6 +49,9 @@ struct Caches {
     KeyedTable<Handler> CommandHandlers;
     KeyedTable<Handler> FunctionHandlers;
     KeyedTable<bool> NonFunctions;  // names the function dictionary does not hold
+    // Int16Cache category 0 held procedure starts as 16-bit lines; programs are longer.
+    // Full-width procedure name → first body line, -1 for a name known to be none.
+    KeyedTable<int32_t> ProcedureStarts;
     // Typed companions of kTextPostfix and of the variables: each arithmetic text as a
     // ready program (keyed by the exact text, so a hit costs one hash), and the
     // separator positions of the values last indexed as arrays.
@@ -72,6 +74,7 @@ struct Caches {
         CommandHandlers.Clear();
         FunctionHandlers.Clear();
         NonFunctions.Clear();
+        ProcedureStarts.Clear();
         Expressions.clear();
         ArrayShapes.clear();
         Values.clear();

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/objects.h"
+#include "core/program.h"
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
@@ -79,6 +80,7 @@ const typename Map::mapped_type& Cached(Map& map, const QString& key, Make make)
 // もし statement runs inside the parser and a property assignment depends on which
 // objects exist, so those are parsed every time.
 int32_t ParseWithCache(Runtime& rt, const QString& text) {
+    if (!FastPaths()) return ParseSentence(rt, text);
     StatementCache& cache = *rt.Statements;
     auto it = cache.parsed.constFind(text);
     if (it != cache.parsed.constEnd()) {
@@ -453,7 +455,8 @@ class PlanRun {
         rt.ArgDe.clear();
         SetRegister(rt.MarkedSentence, p.markedSentence);
     }
-    if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement)) return;
+    if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement))
+        return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
         if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight))
             return;
@@ -543,7 +546,7 @@ void RunComnd(Runtime& rt, const QString& text) {
     if (!EnterStatement(rt, text)) return;
     try {
         StatementCache& cache = *rt.Statements;
-        auto planned = cache.plans.constFind(text);
+        auto planned = FastPaths() ? cache.plans.constFind(text) : cache.plans.constEnd();
         if (planned != cache.plans.constEnd()) {
             // Held by a reference count: the statement may fill the cache while it runs.
             const std::shared_ptr<StatementPlan> plan = planned.value();
@@ -552,7 +555,8 @@ void RunComnd(Runtime& rt, const QString& text) {
             const PreparedStatement prepared = Cached(cache.prepared, text, Prepare);
             if (!prepared.empty) {
                 RunSentences(rt, prepared.text);
-                if (prepared.text.size() <= kLongStatement) RememberPlan(rt, text, prepared.text);
+                if (prepared.text.size() <= kLongStatement && FastPaths())
+                    RememberPlan(rt, text, prepared.text);
             }
         }
     } catch (...) {
@@ -562,7 +566,7 @@ void RunComnd(Runtime& rt, const QString& text) {
 }
 
 void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
-    if (!slot.plan) {
+    if (!slot.plan || !FastPaths()) {
         // A copy: a statement run from here may make the slot anew.
         const QString statement = text;
         RunComnd(rt, statement);
@@ -582,16 +586,6 @@ void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
         // Nothing a statement does may escape to its caller.
     }
     LeaveStatement(rt);
-}
-
-void RenewLineSlot(Runtime& rt, LineSlot& line, const QString& source) {
-    line.source = source;
-    line.text = Trim(source);
-    line.procedureEnd = line.text == QStringLiteral("終わり");
-    line.loopKind = 0;
-    const bool running = line.statement.plan && line.statement.plan->running > 0;
-    rt.Statements->Retire(line.statement.plan, running);
-    line.statement.looked = false;
 }
 
 }  // namespace vorn

@@ -10,7 +10,9 @@
 #include "core/errors.h"
 #include "core/executor.h"
 #include "core/objects.h"
+#include "core/program.h"
 #include "core/runtime.h"
+#include "core/statement_runner.h"
 #include "core/text_helpers.h"
 #include "language/width.h"
 #include "platform/user_interface.h"
@@ -25,33 +27,57 @@ const QString kProcedureHeadSpaced = QStringLiteral("手順は　");
 const QString kProcedureEnd = QStringLiteral("終わり");
 const QString kIfBlockEnd = QStringLiteral("もし終わり");
 
-void DepthAndCommentPrepass(Runtime& rt) {
+// The もし depth of every line, kept as the language's table of texts and as numbers for
+// the Program.
+std::vector<int32_t> DepthAndCommentPrepass(Runtime& rt) {
     rt.IfDepth = QStringList();
     rt.IfDepth.reserve(rt.ProgramLines.size());
-    int depth = 0;
+    std::vector<int32_t> depths;
+    depths.reserve(static_cast<size_t>(rt.ProgramLines.size()));
+    int32_t depth = 0;
     for (QString& line : rt.ProgramLines) {
         qsizetype at = FindOutside(line, QStringLiteral("’"));
         if (at < 0) at = FindOutside(line, QStringLiteral("'"));
         if (at >= 0) line.truncate(at);
 
         const QString t = Trim(line);
-        if (t.startsWith(QStringLiteral("もし")) && t != kIfBlockEnd && t.endsWith(QStringLiteral("なら"))) {
-            rt.IfDepth.append(QString::number(depth));
+        depths.push_back(depth);
+        if (t.startsWith(QStringLiteral("もし")) && t != kIfBlockEnd &&
+            t.endsWith(QStringLiteral("なら")))
             ++depth;
-        } else if (t == kIfBlockEnd) {
-            rt.IfDepth.append(QString::number(depth));
-            if (depth > 0) --depth;
-        } else {
-            rt.IfDepth.append(QString::number(depth));
-        }
+        else if (t == kIfBlockEnd && depth > 0)
+            --depth;
+        rt.IfDepth.append(QString::number(depths.back()));
     }
+    return depths;
+}
+
+// Reports, at its own line, a procedure whose body runs into the next head or the end
+// of the program: its body would run every line after it.
+void ReportMissingProcedureEnd(Runtime& rt, qsizetype head, const QString& name) {
+    rt.LineCounter[0] = static_cast<int32_t>(head);
+    ReportErrorText(rt, QStringLiteral("手順「%1」の終わりに「終わり」の行がありません。"),
+                    kStyleExclamation, name);
+    rt.LineCounter[0] = 0;
 }
 
 void ProcedurePrepass(Runtime& rt) {
-    QString failure;
+    struct Head {
+        qsizetype line;
+        QString name;
+    };
+    std::vector<Head> open;  // heads whose 終わり has not come yet
+    std::vector<Head> unclosed;
     for (qsizetype i = 0; i < rt.ProgramLines.size(); ++i) {
         QString& line = rt.ProgramLines[i];
         line = Trim(line);
+        if (line == kProcedureEnd) {
+            open.clear();
+            continue;
+        }
+        if (!line.startsWith(kProcedureHead)) continue;
+        unclosed.insert(unclosed.end(), open.begin(), open.end());
+        open.clear();
         if (!line.startsWith(kProcedureHeadSpaced)) continue;
         QString name = line.mid(4);
         const qsizetype paren = name.indexOf(u'（');
@@ -62,30 +88,32 @@ void ProcedurePrepass(Runtime& rt) {
             name.truncate(paren);
             rt.KeyedCaches.Text[kTextProcedureParams].Put(name, parameters);
         }
-        if (i + 1 > 32767) {
-            // The start table holds 16-bit lines; later heads cannot be registered.
-            if (failure.isEmpty()) failure = QStringLiteral("オーバーフローしました。");
-            continue;
-        }
-        rt.KeyedCaches.Int16[kInt16ProcedureStarts].Put(ToFullWidth(name), static_cast<int16_t>(i + 1));
+        // Line numbers are 32-bit: a procedure after line 32767 is found like any other.
+        rt.KeyedCaches.ProcedureStarts.Put(ToFullWidth(name), static_cast<int32_t>(i + 1));
+        open.push_back({i, name});
     }
-    if (!failure.isEmpty()) ReportErrorText(rt, failure, kStyleStop);
+    unclosed.insert(unclosed.end(), open.begin(), open.end());
+    for (const Head& head : unclosed) {
+        if (rt.StopRequested) break;
+        ReportMissingProcedureEnd(rt, head.line, head.name);
+    }
 }
 
 void Walk(Runtime& rt) {
     const qsizetype last = rt.ProgramLines.size() - 1;
     bool mainLevel = true;
     qsizetype c = 0;
-    while (c <= last) {
+    while (c <= last && c < rt.ProgramLines.size()) {
         rt.LineCounter[0] = static_cast<int32_t>(c);
-        // Copied: a statement may replace ProgramLines (the editor service, 宣言).
-        const QString line = rt.ProgramLines.value(c);
-        const QStringView head = QStringView(line).left(3);
-        if (head == kProcedureHead) mainLevel = false;
-        if (mainLevel && !line.endsWith(u'：')) RunComnd(rt, line);
+        // The node stays where it is while its statement runs (nodes never move).
+        ProgramNode& line = ProgramLine(rt, c);
+        if (line.opensProcedure) mainLevel = false;
+        // Read before the statement runs: it may replace the line (the editor, 宣言).
+        const bool closesProcedure = line.closesProcedure;
+        if (mainLevel && !line.label) RunLine(rt, line);
         // The walk always continues from the counter, so a jump's flag is spent here.
         rt.LineJumped = 0;
-        if (head == kProcedureEnd) mainLevel = true;
+        if (closesProcedure) mainLevel = true;
         c = static_cast<qsizetype>(rt.LineCounter[0]) + 1;
         if (rt.StopRequested) break;
     }
@@ -121,8 +149,8 @@ void PrepareProgram(Runtime& rt, QString text) {
     for (QString& line : lines)
         if (line == QStringLiteral("おわり")) line = kProcedureEnd;
     rt.ProgramText = lines.join(kCrLf);
-    rt.ProgramLines = std::move(lines);
-    DepthAndCommentPrepass(rt);
+    rt.ProgramLines = lines;
+    rt.Code->Prepare(rt.ProgramText, lines, DepthAndCommentPrepass(rt));
     ProcedurePrepass(rt);
 }
 
@@ -130,13 +158,16 @@ void RunProgram(Runtime& rt, const QString& text, const QString& programPath, bo
     if (!programPath.isEmpty()) {
         rt.ProgramPath = programPath;
         // Both separators count: programs written for Windows name folders with "\".
-        const qsizetype cut = std::max(programPath.lastIndexOf(u'\\'), programPath.lastIndexOf(u'/'));
+        const qsizetype cut =
+            std::max(programPath.lastIndexOf(u'\\'), programPath.lastIndexOf(u'/'));
         if (cut >= 0) QDir::setCurrent(programPath.left(cut + 1));
     }
     if (!keepState) RunReset(rt);
     if (rt.Ui) rt.Ui->ProcessEvents();
+    const int16_t stopBefore = rt.StopRequested;
     PrepareProgram(rt, text);
-    Walk(rt);
+    // A report of the preparation that the user answered with Cancel ends the run.
+    if (!(rt.StopRequested && !stopBefore)) Walk(rt);
     EndOfRun(rt);
 }
 

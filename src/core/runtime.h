@@ -20,6 +20,7 @@ class Clock;
 class HostCallbacks;
 struct Runtime;
 struct StatementCache;
+class Program;
 
 // A statement, function or attribute handler: no parameters, reads the registers.
 using Handler = void (*)(Runtime&);
@@ -103,6 +104,8 @@ struct Runtime {
     // Per-text preparation of statements (comment removal, sentence split, particle
     // parse). Depends only on the text, so it outlives runs.
     std::unique_ptr<StatementCache> Statements;
+    // The program of the run taken apart once: a node per line, depths, labels.
+    std::unique_ptr<Program> Code;
 
     // ---- Host-form and object system (filled by the GUI objects) -------------------
     int16_t HostFormMode = 0;

@@ -71,17 +71,6 @@ struct StatementSlot {
     bool looked = false;  // the plan was looked for after a first run
 };
 
-// What is known about one program line: its trimmed text and the plan of that text.
-// An entry holds while the line is still the same text object.
-struct LineSlot {
-    QString source;
-    QString text;
-    bool procedureEnd = false;  // the text is "終わり", the end of a procedure body
-    // For the loop runner: 0 not classified yet, then a kind of its own.
-    uint8_t loopKind = 0;
-    StatementSlot statement;
-};
-
 struct StatementCache {
     // The plans whose runs are in progress, innermost last. A plan here lives, and its
     // parsed texts with it, at least until its run ends: whoever must put a register
@@ -105,16 +94,6 @@ struct StatementCache {
     void Retire(std::shared_ptr<T>& plan, bool running) {
         if (plan && running) retired.push_back(std::move(plan));
         plan.reset();
-    }
-
-    static constexpr int kLineBlockBits = 8;
-    std::vector<std::unique_ptr<LineSlot[]>> lineBlocks;
-    LineSlot& Line(qsizetype n) {
-        const size_t block = static_cast<size_t>(n) >> kLineBlockBits;
-        if (block >= lineBlocks.size()) lineBlocks.resize(block + 1);
-        std::unique_ptr<LineSlot[]>& slots = lineBlocks[block];
-        if (!slots) slots = std::make_unique<LineSlot[]>(size_t(1) << kLineBlockBits);
-        return slots[static_cast<size_t>(n) & ((size_t(1) << kLineBlockBits) - 1)];
     }
 
     // Programs that generate statement texts endlessly must not grow the cache without

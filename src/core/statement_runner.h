@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "core/program.h"
 #include "core/runtime.h"
 #include "core/statement_cache.h"
 
@@ -13,21 +14,23 @@ namespace vorn {
 // text's plan after the first run.
 void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot);
 
-// Makes the slot anew for the program line (its old plan is retired, not destroyed).
-void RenewLineSlot(Runtime& rt, LineSlot& line, const QString& source);
-
-// The slot of program line n (0 ≤ n < ProgramLines.size()), made again when the line is
-// no longer the same text object.
-inline LineSlot& ProgramLineSlot(Runtime& rt, qsizetype n) {
-    LineSlot& line = rt.Statements->Line(n);
-    const QString& source = rt.ProgramLines.at(n);
-    if (!line.source.isSharedWith(source)) RenewLineSlot(rt, line, source);
-    return line;
+// The node of program line n (0 ≤ n < ProgramLines.size()).
+inline ProgramNode& ProgramLine(Runtime& rt, qsizetype n) {
+    return rt.Code->Node(*rt.Statements, rt.ProgramLines, n);
 }
 
 // RunComnd (the trimmed text of the line).
-inline void RunLine(Runtime& rt, LineSlot& line) {
-    RunComnd(rt, line.text, line.statement);
+inline void RunLine(Runtime& rt, ProgramNode& line) {
+    if (FastPaths())
+        RunComnd(rt, line.text, line.statement);
+    else
+        RunComnd(rt, QString(line.text));
+}
+
+// The もし depth of line n as the pre-pass found it.
+inline int32_t LineDepth(const Runtime& rt, qsizetype n) {
+    if (FastPaths()) return rt.Code->Depth(n);
+    return n >= 0 && n < rt.IfDepth.size() ? rt.IfDepth[n].toInt() : 0;
 }
 
 }  // namespace vorn

@@ -363,7 +363,7 @@ Branches SplitBranches(const QString& a, qsizetype conditionNara, bool negated) 
 }
 
 int DepthOf(const Runtime& rt, qsizetype line) {
-    return line >= 0 && line < rt.IfDepth.size() ? rt.IfDepth[line].toInt() : 0;
+    return LineDepth(rt, line);
 }
 
 int32_t& CurrentLineCounter(Runtime& rt) {
@@ -382,7 +382,8 @@ QStringList ConditionGroups(const QString& text) {
     qsizetype from = 0;
     for (;;) {
         qsizetype open = text.indexOf(u'［', from);
-        while (open >= 0 && brackets.InsideForward(open)) open = text.indexOf(u'［', open + 1);
+        while (open >= 0 && brackets.InsideForward(open))
+            open = text.indexOf(u'［', open + 1);
         if (open < 0) break;
         const qsizetype close = text.indexOf(u'］', open + 1);
         if (close < 0) break;
@@ -392,7 +393,7 @@ QStringList ConditionGroups(const QString& text) {
     return groups;
 }
 
-void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level);
+void RunIfBlock(Runtime& rt, bool condition, qsizetype head, int level);
 
 }  // namespace
 
@@ -501,7 +502,7 @@ namespace {
     const int32_t line = CurrentLine(rt);
     const int depth = DepthOf(rt, line);
     const int level = depth == DepthOf(rt, line + 1) ? depth : depth + 1;
-    RunIfBlock(rt, result, line + 1, level);
+    RunIfBlock(rt, result, line, level);
 }
 
 }  // namespace
@@ -532,10 +533,14 @@ void IfStatement(Runtime& rt, IfPlanSlot& slot) {
 
 namespace {
 
-void RunIfBlock(Runtime& rt, bool condition, qsizetype p, int level) {
+// Runs the block whose head is line `head`.
+void RunIfBlock(Runtime& rt, bool condition, qsizetype head, int level) {
+    qsizetype p = head + 1;
     while (!ExitRequested(rt)) {
-        LineSlot* slot = p < rt.ProgramLines.size() ? &ProgramLineSlot(rt, p) : nullptr;
-        if (!slot || slot->procedureEnd) {
+        ProgramNode* slot = p < rt.ProgramLines.size() ? &ProgramLine(rt, p) : nullptr;
+        if (!slot || slot->kind == LineKind::ProcedureEnd) {
+            // Reported at the head, which is the line the missing end belongs to.
+            CurrentLineCounter(rt) = static_cast<int32_t>(head);
             ReportErrorText(
                 rt,
                 QStringLiteral(

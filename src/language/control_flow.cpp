@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/executor.h"
 #include "core/objects.h"
+#include "core/program.h"
 #include "core/runtime.h"
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
@@ -146,20 +147,6 @@ struct LoopCounter {
 
 enum class PassEnd { ClosingLine, ProcedureEnd, Stopped };
 
-// How the loop runner reads a program line, learnt once per line and kept in its slot,
-// so a pass after the first does not search every line for "繰り返" and "終わり" again.
-enum LoopKind : uint8_t { kUnclassified = 0, kStatementLine, kClosingLine, kProcedureEndLine };
-
-LineSlot& BodyLine(Runtime& rt, qsizetype n) {
-    LineSlot& line = ProgramLineSlot(rt, n);
-    if (line.loopKind == kUnclassified) {
-        line.loopKind = line.procedureEnd          ? kProcedureEndLine
-                        : IsClosingLine(line.text) ? kClosingLine
-                                                   : kStatementLine;
-    }
-    return line;
-}
-
 // One pass over a block loop's body starting at line `first`; `n` ends on the line
 // where the pass stopped.
 PassEnd RunPass(Runtime& rt, qsizetype first, qsizetype& n) {
@@ -167,12 +154,12 @@ PassEnd RunPass(Runtime& rt, qsizetype first, qsizetype& n) {
     for (n = first;; ++n) {
         if (rt.StopRequested) return PassEnd::Stopped;
         if (n >= rt.ProgramLines.size()) return PassEnd::ProcedureEnd;
-        // The slot stays where it is while the statement runs (the slots never move).
-        LineSlot& line = BodyLine(rt, n);
-        if (line.loopKind == kProcedureEndLine) return PassEnd::ProcedureEnd;
+        // The node stays where it is while the statement runs (nodes never move).
+        ProgramNode& line = ProgramLine(rt, n);
+        if (line.kind == LineKind::ProcedureEnd) return PassEnd::ProcedureEnd;
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
         const bool skipping = rt.ExitProcedure || rt.ExitLoop;
-        if (line.loopKind == kClosingLine) {
+        if (line.kind == LineKind::LoopClosing) {
             if (skipping && skippedLoops > 0) {
                 --skippedLoops;
                 continue;
@@ -227,24 +214,42 @@ void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t coun
     }
 }
 
+// A loop whose pass ran into the end of its procedure or program has no closing line:
+// said at the loop's own line, where the missing end belongs.
+void ReportMissingLoopEnd(Runtime& rt, qsizetype head) {
+    const int32_t reached = CurrentLineCounter(rt);
+    CurrentLineCounter(rt) = static_cast<int32_t>(head);
+    ReportErrorText(rt, QStringLiteral("「繰り返し終わり」がありません。"), kStyleExclamation);
+    CurrentLineCounter(rt) = reached;
+}
+
 void RunBlockLoop(Runtime& rt, bool forever, int32_t count, LoopCounter& counter) {
     const qsizetype first = CurrentLineCounter(rt) + 1;
     qsizetype n = first;
+    PassEnd end = PassEnd::ClosingLine;
     if (forever) {
         for (;;) {
-            const PassEnd end = RunPass(rt, first, n);
+            end = RunPass(rt, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             ProcessEvents(rt);
             if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
         }
     } else if (count < 1) {
         n = FindClosingLine(rt, first);
+        if (n >= rt.ProgramLines.size() || Trim(rt.ProgramLines[n]) == QStringLiteral("終わり"))
+            end = PassEnd::ProcedureEnd;
     } else {
         for (int32_t i = 0; i < count; ++i) {
-            const PassEnd end = RunPass(rt, first, n);
+            end = RunPass(rt, first, n);
             if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
             if (!counter.name.isEmpty()) counter.Increment(rt);
         }
+    }
+    if (end == PassEnd::ProcedureEnd && !rt.StopRequested) {
+        ReportMissingLoopEnd(rt, first - 1);
+        // Inside a procedure the body runner must meet its 終わり itself, or it would go
+        // on with the lines after the procedure.
+        if (rt.LineCounter[1] != 0 && n < rt.ProgramLines.size()) --n;
     }
     if (!rt.StopRequested) {
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
@@ -360,17 +365,25 @@ void Standby(Runtime& rt) {
     }
 }
 
+// The line that is exactly the label: the first one in the program text.
+int32_t LabelLine(Runtime& rt, const QString& label) {
+    if (FastPaths()) return rt.Code->LabelLine(rt.ProgramText, label);
+    const QString needle = QStringLiteral("\n") + label + QStringLiteral("\r");
+    const QString text = QStringLiteral("\r\n") + rt.ProgramText;
+    const qsizetype at = text.indexOf(needle);
+    if (at < 0) return -1;
+    return static_cast<int32_t>(QStringView(text).left(at + 1).count(u'\n') - 1);
+}
+
 void Jump(Runtime& rt) {
     QString label = rt.ArgHe;
     if (!label.endsWith(u'：')) label += u'：';
-    const QString needle = QStringLiteral("\n") + label + QStringLiteral("\r");
-    const QString text = QStringLiteral("\r\n") + rt.ProgramText;
-    const qsizetype at = label.size() > 1 ? text.indexOf(needle) : -1;
-    if (at < 0) {
+    const int32_t line = label.size() > 1 ? LabelLine(rt, label) : -1;
+    if (line < 0) {
         ReportError(rt, 29, kStyleStop, label);
         return;
     }
-    CurrentLineCounter(rt) = static_cast<int32_t>(QStringView(text).left(at + 1).count(u'\n') - 1);
+    CurrentLineCounter(rt) = line;
     rt.LineJumped = kTrue;
 }
 

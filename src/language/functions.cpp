@@ -4,6 +4,7 @@
 
 #include "core/command_dispatch.h"
 #include "core/dictionaries.h"
+#include "core/program.h"
 #include "core/runtime.h"
 #include "language/width.h"
 
@@ -67,6 +68,7 @@ QString CallFunction(Runtime& rt, const QString& name, bool probe) {
 }
 
 QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup) {
+    if (!FastPaths()) return CallFunction(rt, name, false);
     const Caches& caches = rt.KeyedCaches;
     if (!lookup.known || lookup.handlersStamp != caches.FunctionHandlers.Stamp() ||
         lookup.nonFunctionsStamp != caches.NonFunctions.Stamp()) {

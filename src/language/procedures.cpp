@@ -29,12 +29,12 @@ const QString kHeadPrefix = QStringLiteral("\n手順は　");
 
 // The first body line of the procedure, or -1 when the name is no procedure.
 int32_t FirstBodyLine(Runtime& rt, const QString& name) {
-    auto& starts = rt.KeyedCaches.Int16[kInt16ProcedureStarts];
-    const int16_t cached = starts.Get(name, 0);
+    auto& starts = rt.KeyedCaches.ProcedureStarts;
+    const int32_t cached = starts.Get(name, 0);
     if (cached != 0) return cached;
     // The pre-pass files heads under their full-width names; a head on the first line
     // has no line break before it for the text search to find.
-    const int16_t wide = starts.Get(ToFullWidth(name), 0);
+    const int32_t wide = starts.Get(ToFullWidth(name), 0);
     if (wide > 0) return wide;
 
     // Lines added after the pre-pass (宣言, the editor) are found in the text.
@@ -45,8 +45,8 @@ int32_t FirstBodyLine(Runtime& rt, const QString& name) {
         starts.Put(name, -1);
         return -1;
     }
-    const qsizetype line = QStringView(rt.ProgramText).left(at + 1).count(u'\n') + 1;
-    const int16_t start = line > 32767 ? int16_t(-1) : static_cast<int16_t>(line);
+    const auto start =
+        static_cast<int32_t>(QStringView(rt.ProgramText).left(at + 1).count(u'\n') + 1);
     starts.Put(name, start);
     return start;
 }
@@ -80,11 +80,11 @@ void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
 void RunBody(Runtime& rt, int32_t first) {
     int32_t line = first;
     while (line < rt.ProgramLines.size() && !rt.StopRequested && !rt.ExitProcedure) {
-        // The slot stays where it is while the statement runs (the slots never move).
-        LineSlot& slot = ProgramLineSlot(rt, line);
-        if (slot.procedureEnd) break;
+        // The node stays where it is while the statement runs (nodes never move).
+        ProgramNode& node = ProgramLine(rt, line);
+        if (node.kind == LineKind::ProcedureEnd) break;
         rt.LineCounter[1] = line;
-        RunLine(rt, slot);
+        RunLine(rt, node);
         if (rt.LineJumped) {
             rt.LineJumped = 0;
             line = rt.LineCounter[1] + 1;
@@ -164,7 +164,8 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
 
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
     if (name.isEmpty()) return false;
-    const auto& starts = rt.KeyedCaches.Int16[kInt16ProcedureStarts];
+    if (!FastPaths()) return CallProcedure(rt, name, nullptr, false);
+    const auto& starts = rt.KeyedCaches.ProcedureStarts;
     const auto& parameters = rt.KeyedCaches.Text[kTextProcedureParams];
     if (!lookup.known || lookup.startsStamp != starts.Stamp() ||
         lookup.parametersStamp != parameters.Stamp()) {

@@ -32,6 +32,7 @@
 #include "core/caches.h"
 #include "core/errors.h"
 #include "core/objects.h"
+#include "core/program.h"
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
@@ -1268,6 +1269,16 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
 }
 
 QString ValueOf(Runtime& rt, const QString& text) {
+    if (!FastPaths()) {
+        const QString trimmed = Trimmed(text);
+        if (trimmed.isEmpty() || IsNumberView(trimmed)) return trimmed;
+        EvaluationDepth depth(rt);
+        if (depth.TooDeep()) {
+            ReportTooDeep(rt, trimmed);
+            return trimmed;
+        }
+        return EvaluateGeneral(rt, trimmed);
+    }
     // Held by a reference count: the evaluation may run statements that refill the cache.
     const ValuePlanRef plan = PlanOfValue(rt, text);
     return ValueOf(rt, *plan);
@@ -1298,6 +1309,7 @@ bool HasOperator(const QString& text) {
 }
 
 double NumberOf(Runtime& rt, const QString& text) {
+    if (!FastPaths()) return ToNumber(ValueOf(rt, text));
     const ValuePlanRef plan = PlanOfValue(rt, text);
     return NumberOf(rt, *plan);
 }
