@@ -56,7 +56,7 @@ std::vector<int32_t> DepthAndCommentPrepass(Runtime& rt) {
 // of the program: its body would run every line after it.
 void ReportMissingProcedureEnd(Runtime& rt, qsizetype head, const QString& name) {
     rt.LineCounter[0] = static_cast<int32_t>(head);
-    ReportErrorText(rt, QStringLiteral("手順「%1」の終わりに「終わり」の行がありません。"),
+    ReportErrorText(rt, QStringLiteral("手順「%1」の「終わり」がありません。"),
                     kStyleExclamation, name);
     rt.LineCounter[0] = 0;
 }
