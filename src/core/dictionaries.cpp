@@ -18,7 +18,8 @@ QByteArray ReadDictionaryBytes(int id) {
     QFile file(QStringLiteral(":/dict/%1.txt").arg(id));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QByteArray bytes = file.readAll();
-    while (bytes.endsWith('\0')) bytes.chop(1);
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
     return bytes;
 }
 
@@ -66,9 +67,13 @@ std::optional<QStringView> FindValue(const QString& text, QStringView prefix, co
 
 }  // namespace
 
-const QString& DictionaryText(int id) { return Loaded(id).enclosed; }
+const QString& DictionaryText(int id) {
+    return Loaded(id).enclosed;
+}
 
-QString RawDictionaryText(int id) { return Loaded(id).raw; }
+QString RawDictionaryText(int id) {
+    return Loaded(id).raw;
+}
 
 int32_t FindExact(Runtime& rt, const QString& word, const QString& dictionaryText) {
     // The dictionary texts are enclosed in CR LF, so every key follows a line feed.
@@ -138,6 +143,9 @@ QString GetKeyedWide(const ParameterTable* table, const QString& key) {
     return value ? *value : kNotFound;
 }
 
-void ResetCaches(Runtime& rt) { rt.KeyedCaches.Reset(); }
+void ResetCaches(Runtime& rt) {
+    rt.KeyedCaches.Reset();
+    ++rt.Epoch;
+}
 
 }  // namespace vorn

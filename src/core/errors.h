@@ -9,15 +9,20 @@ namespace vorn {
 
 struct Runtime;
 
-enum MessageStyle : int { kStyleStop = 16, kStyleQuestion = 32, kStyleExclamation = 48, kStyleInformation = 64 };
+enum MessageStyle : int {
+    kStyleStop = 16,
+    kStyleQuestion = 32,
+    kStyleExclamation = 48,
+    kStyleInformation = 64
+};
 
 // Reports message `number` of the message dictionary. Answers the button pressed
 // (1 OK, 2 Cancel), 0 when the error procedure took the error.
 int16_t ReportError(Runtime& rt, int number, int style, const QString& insert = {},
                     const QString& word = {});
 // Reports a message given as text (a library's own description).
-int16_t ReportErrorText(Runtime& rt, const QString& message, int style,
-                        const QString& insert = {}, const QString& word = {});
+int16_t ReportErrorText(Runtime& rt, const QString& message, int style, const QString& insert = {},
+                        const QString& word = {});
 
 // True when a guarded command may run: refuses, asks or allows by the security setting.
 bool ConfirmCommand(Runtime& rt);

@@ -157,7 +157,6 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     Handler handler = CommandHandler(number);
     if (handler) {
         rt.KeyedCaches.CommandHandlers.Put(rt.CommandWord, handler);
-        ++rt.KeyedCaches.Generation;
     }
     return handler;
 }
@@ -380,7 +379,7 @@ inline void SetRegister(QString& target, const QString& value) {
 // The parts of a variable assignment that the run's caches provide: the value plan of
 // its text and its target taken apart.
 struct AssignmentPlan {
-    uint64_t generation = 0;
+    uint64_t epoch = 0;
     ValuePlanRef value;
     AssignTarget target;
 };
@@ -389,11 +388,11 @@ namespace {
 
 // SetVariable (CommandWord, ValueOf (ArgWo)) for the statement of the plan.
 inline void AssignVariable(Runtime& rt, StatementPlan& plan) {
-    if (!plan.assignment || plan.assignment->generation != rt.KeyedCaches.Generation) {
+    if (!plan.assignment || plan.assignment->epoch != rt.Epoch) {
         // The old parts may still be in use by this statement further up: retired.
         rt.Statements->Retire(plan.assignment, plan.running > 1);
         auto assignment = std::make_shared<AssignmentPlan>();
-        assignment->generation = rt.KeyedCaches.Generation;
+        assignment->epoch = rt.Epoch;
         assignment->value = PlanOfValue(rt, plan.parsed.argWo);
         assignment->target = PlanAssignTarget(rt, plan.parsed.commandWord);
         plan.assignment = std::move(assignment);
@@ -467,7 +466,7 @@ class PlanRun {
         AssignSettingOrVariable(rt, plan.attribute);
         return;
     }
-    if (plan.handlerGeneration == rt.KeyedCaches.Generation) {
+    if (plan.handlerEpoch == rt.Epoch) {
         CallHandler(rt, plan.handler);
         return;
     }
@@ -475,7 +474,7 @@ class PlanRun {
     Handler handler = ResolveCommand(rt, plan.statement, done);
     if (handler) {
         plan.handler = handler;
-        plan.handlerGeneration = rt.KeyedCaches.Generation;
+        plan.handlerEpoch = rt.Epoch;
         CallHandler(rt, handler);
         return;
     }

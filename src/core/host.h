@@ -9,7 +9,7 @@ namespace vorn {
 struct Runtime;
 
 class HostCallbacks {
-public:
+  public:
     virtual ~HostCallbacks() = default;
     virtual void OnGetData(const QString& item, QString& result) = 0;
     virtual void OnSetData(const QString& item, const QString& value, const QVariant& number,

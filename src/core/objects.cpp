@@ -6,7 +6,11 @@ namespace {
 ObjectSystem* current = nullptr;
 }
 
-ObjectSystem* Objects() { return current; }
-void SetObjects(ObjectSystem* objects) { current = objects; }
+ObjectSystem* Objects() {
+    return current;
+}
+void SetObjects(ObjectSystem* objects) {
+    current = objects;
+}
 
 }  // namespace vorn

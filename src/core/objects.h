@@ -13,7 +13,7 @@ namespace vorn {
 struct Runtime;
 
 class ObjectSystem {
-public:
+  public:
     virtual ~ObjectSystem() = default;
     // True when "object の property" names an existing property of an existing object.
     virtual bool IsProperty(Runtime& rt, const QString& name) = 0;

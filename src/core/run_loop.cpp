@@ -56,8 +56,8 @@ std::vector<int32_t> DepthAndCommentPrepass(Runtime& rt) {
 // of the program: its body would run every line after it.
 void ReportMissingProcedureEnd(Runtime& rt, qsizetype head, const QString& name) {
     rt.LineCounter[0] = static_cast<int32_t>(head);
-    ReportErrorText(rt, QStringLiteral("手順「%1」の「終わり」がありません。"),
-                    kStyleExclamation, name);
+    ReportErrorText(rt, QStringLiteral("手順「%1」の「終わり」がありません。"), kStyleExclamation,
+                    name);
     rt.LineCounter[0] = 0;
 }
 
@@ -152,6 +152,8 @@ void PrepareProgram(Runtime& rt, QString text) {
     rt.ProgramLines = lines;
     rt.Code->Prepare(rt.ProgramText, lines, DepthAndCommentPrepass(rt));
     ProcedurePrepass(rt);
+    // A run that keeps the state keeps the caches too: the new procedures are new names.
+    ++rt.Epoch;
 }
 
 void RunProgram(Runtime& rt, const QString& text, const QString& programPath, bool keepState) {

@@ -34,7 +34,12 @@ constexpr int16_t kFalse = 0;
 // The marker of a failed lookup: no such variable, function, property or result.
 inline const QString kNotFound = QStringLiteral("{no}");
 
-enum class ErrorModeValue : int16_t { Display = 0, Procedure = 1, Continue = 2, InsideProcedure = 3 };
+enum class ErrorModeValue : int16_t {
+    Display = 0,
+    Procedure = 1,
+    Continue = 2,
+    InsideProcedure = 3
+};
 
 struct Runtime {
     Runtime();
@@ -106,6 +111,11 @@ struct Runtime {
     std::unique_ptr<StatementCache> Statements;
     // The program of the run taken apart once: a node per line, depths, labels.
     std::unique_ptr<Program> Code;
+    // What compiled statements and remembered look-ups resolved holds for one epoch. It
+    // changes at every run reset and whenever a name can come to mean something else:
+    // the program text is prepared or replaced (procedures, labels), and later words
+    // are bound by declarations or objects are made or removed.
+    uint64_t Epoch = 1;
 
     // ---- Host-form and object system (filled by the GUI objects) -------------------
     int16_t HostFormMode = 0;
@@ -117,9 +127,9 @@ struct Runtime {
     int16_t IfResult = 0;
 
     // ---- Platform ----------------------------------------------------------------
-    UserInterface* Ui = nullptr;      // never null while a run is active
-    HostCallbacks* Host = nullptr;    // the embedder's event sink, when there is one
-    Clock* TimeSource = nullptr;      // the clock waits read; the system clock when null
+    UserInterface* Ui = nullptr;    // never null while a run is active
+    HostCallbacks* Host = nullptr;  // the embedder's event sink, when there is one
+    Clock* TimeSource = nullptr;    // the clock waits read; the system clock when null
     std::mt19937 Random;
 
     // Depth of nested RunComnd calls and of nested evaluations, so runaway recursion

@@ -41,7 +41,7 @@ struct IfPlanSlot;      // language/conditions.cpp
 
 // Everything a statement text of one plain sentence needs to run again: its prepared
 // form, its registers, what its command word resolved to. The handler is valid only
-// for the cache generation it was resolved in (a run reset or a new binding changes it).
+// for the epoch it was resolved in.
 struct StatementPlan {
     enum class Kind { Command, Assignment, If } kind = Kind::Command;
     QString statement;
@@ -52,7 +52,7 @@ struct StatementPlan {
     // itself, so the value can grow in place instead of being copied every time.
     QString appendRight;
     Handler handler = nullptr;
-    uint64_t handlerGeneration = ~uint64_t(0);
+    uint64_t handlerEpoch = ~uint64_t(0);
     // What an assignment to a variable and a もし statement take from the run's caches
     // (the value plan, the target taken apart, the もし plan), found again when the
     // caches are reset.

@@ -19,7 +19,9 @@ inline const QString kQuoteOpeners = QStringLiteral("（「");
 inline const QString kQuoteClosers = QStringLiteral("）」");
 
 // True for the spaces a trim removes: U+0020 and the ideographic space U+3000.
-inline bool IsTrimSpace(QChar c) { return c == u' ' || c == u'\u3000'; }
+inline bool IsTrimSpace(QChar c) {
+    return c == u' ' || c == u'\u3000';
+}
 // Trims spaces U+0020 and U+3000 at both ends.
 QString Trim(const QString& text);
 
@@ -55,7 +57,7 @@ QString CutAtZero(const QString& text);
 // Colours are 0x00BBGGRR; system colours are negative (top bit set).
 int32_t ColorValue(Runtime& rt, const QString& text);
 QString ColorText(int32_t colour);
-int32_t SystemColor(int code);  // 16 … 22 → the platform colour of that system colour
+int32_t SystemColor(int code);    // 16 … 22 → the platform colour of that system colour
 int32_t PaletteColor(int index);  // 0 … 15 → the 16-colour palette
 
 QString FolderOf(const QString& path);

@@ -2,7 +2,6 @@
 
 #include "engine/editor_service.h"
 
-
 #include <QObject>
 #include <cmath>
 #include <optional>
@@ -17,7 +16,6 @@
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-
 
 namespace vorn {
 
@@ -147,6 +145,7 @@ QVariant ReplaceProgram(Runtime& rt, const QString& content) {
         if (line == QStringLiteral("おわり")) line = QStringLiteral("終わり");
     rt.ProgramText = lines.join(kCrLf);
     rt.ProgramLines = std::move(lines);
+    ++rt.Epoch;
     return {};
 }
 

@@ -12,7 +12,7 @@ struct IfPlan;
 
 struct IfPlanSlot {
     std::shared_ptr<const IfPlan> plan;
-    uint64_t generation = ~uint64_t(0);
+    uint64_t epoch = 0;
     int running = 0;  // runs of the statement in progress
 };
 std::shared_ptr<IfPlanSlot> MakeIfPlanSlot();

@@ -517,11 +517,11 @@ std::shared_ptr<IfPlanSlot> MakeIfPlanSlot() {
 }
 
 void IfStatement(Runtime& rt, IfPlanSlot& slot) {
-    if (!slot.plan || slot.generation != rt.KeyedCaches.Generation) {
+    if (!slot.plan || slot.epoch != rt.Epoch) {
         // The old plan may still be running further up: retired, not destroyed.
         rt.Statements->Retire(slot.plan, slot.running > 0);
         slot.plan = IfPlanFor(rt, rt.ArgWo);
-        slot.generation = rt.KeyedCaches.Generation;
+        slot.epoch = rt.Epoch;
     }
     struct Running {
         int& count;

@@ -1,7 +1,6 @@
 #pragma once
 // CallFunction for a caller that resolves the same name over and over (a value plan):
-// what the name turned out to be is remembered while the tables that decided it stay
-// unchanged.
+// what the name turned out to be is remembered for the epoch.
 
 #include <QString>
 #include <cstdint>
@@ -12,9 +11,7 @@ struct Runtime;
 using Handler = void (*)(Runtime&);
 
 struct FunctionLookup {
-    uint64_t handlersStamp = 0;
-    uint64_t nonFunctionsStamp = 0;
-    bool known = false;
+    uint64_t epoch = 0;  // 0: not looked up yet
     bool isFunction = false;
     Handler handler = nullptr;
     QString constant;  // for a name that is no function: the constant's value, or "{no}"

@@ -69,17 +69,13 @@ QString CallFunction(Runtime& rt, const QString& name, bool probe) {
 
 QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup) {
     if (!FastPaths()) return CallFunction(rt, name, false);
-    const Caches& caches = rt.KeyedCaches;
-    if (!lookup.known || lookup.handlersStamp != caches.FunctionHandlers.Stamp() ||
-        lookup.nonFunctionsStamp != caches.NonFunctions.Stamp()) {
-        // The look-up depends on these two tables and on the dictionaries alone, so with
-        // both unchanged it would find the same again.
+    if (lookup.epoch != rt.Epoch) {
+        // The dictionaries do not change, and the tables the look-up fills are emptied
+        // only with the caches, which starts a new epoch.
         lookup.handler = nullptr;
         lookup.constant.clear();
         lookup.isFunction = Resolve(rt, name, lookup.handler, lookup.constant);
-        lookup.handlersStamp = caches.FunctionHandlers.Stamp();
-        lookup.nonFunctionsStamp = caches.NonFunctions.Stamp();
-        lookup.known = true;
+        lookup.epoch = rt.Epoch;
     }
     if (!lookup.isFunction) return lookup.constant;
     if (!lookup.handler) return QString();

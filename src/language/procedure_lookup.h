@@ -1,7 +1,7 @@
 #pragma once
 // CallProcedure for a caller that calls the same name over and over (an expression in a
-// loop): where the body starts and which parameters it declares are remembered while
-// the tables that tell them stay unchanged.
+// loop): where the body starts and which parameters it declares are remembered for the
+// epoch.
 
 #include <QString>
 #include <cstdint>
@@ -11,9 +11,7 @@ namespace vorn {
 struct Runtime;
 
 struct ProcedureLookup {
-    uint64_t startsStamp = 0;
-    uint64_t parametersStamp = 0;
-    bool known = false;
+    uint64_t epoch = 0;  // 0: not looked up yet
     int32_t first = -1;                      // the first body line, -1 for no procedure
     const QString* parameterList = nullptr;  // in the parameter list cache, or none
 };

@@ -165,18 +165,13 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
     if (name.isEmpty()) return false;
     if (!FastPaths()) return CallProcedure(rt, name, nullptr, false);
-    const auto& starts = rt.KeyedCaches.ProcedureStarts;
-    const auto& parameters = rt.KeyedCaches.Text[kTextProcedureParams];
-    if (!lookup.known || lookup.startsStamp != starts.Stamp() ||
-        lookup.parametersStamp != parameters.Stamp()) {
+    if (lookup.epoch != rt.Epoch) {
         // Both answers come from these two tables alone once the name has been looked up
         // (a name found by the search of the text is filed in the start table), so
         // with both unchanged they are the same again.
         lookup.first = FirstBodyLine(rt, name);
-        lookup.parameterList = parameters.Find(name);
-        lookup.startsStamp = starts.Stamp();
-        lookup.parametersStamp = parameters.Stamp();
-        lookup.known = true;
+        lookup.parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
+        lookup.epoch = rt.Epoch;
     }
     if (lookup.first < 0) return false;
     return Call(rt, name, lookup.first, lookup.parameterList, nullptr, false);
