@@ -76,6 +76,19 @@ const typename Map::mapped_type& Cached(Map& map, const QString& key, Make make)
     return map.insert(key, make(key)).value();
 }
 
+// The registers ParseSentence fills for the sentence, as the parse left them: what both
+// the parse cache and the statement plans put back.
+void LoadRegisters(Runtime& rt, const ParsedSentence& p) {
+    AssignText(rt.CommandWord, p.commandWord);
+    AssignText(rt.ArgWo, p.argWo);
+    if (p.code == kSentenceAssignment) return;  // ArgHe and ArgDe stay as they were
+    if (p.code == kSentenceCommand) {
+        AssignText(rt.ArgHe, p.argHe);
+        rt.ArgDe.clear();
+    }
+    AssignText(rt.MarkedSentence, p.markedSentence);
+}
+
 // The parse of a command sentence or a plain assignment depends only on its text; a
 // もし statement runs inside the parser and a property assignment depends on which
 // objects exist, so those are parsed every time.
@@ -85,13 +98,7 @@ int32_t ParseWithCache(Runtime& rt, const QString& text) {
     auto it = cache.parsed.constFind(text);
     if (it != cache.parsed.constEnd()) {
         const ParsedSentence& p = it.value();
-        rt.CommandWord = p.commandWord;
-        rt.ArgWo = p.argWo;
-        if (p.code == kSentenceCommand) {
-            rt.ArgHe = p.argHe;
-            rt.ArgDe.clear();
-            rt.MarkedSentence = p.markedSentence;
-        }
+        LoadRegisters(rt, p);
         return p.code;
     }
     const int32_t code = ParseSentence(rt, text);
@@ -161,14 +168,19 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     return handler;
 }
 
+// A command word that resolved to nothing (a procedure that ran is something).
+void ReportUnknownCommand(Runtime& rt, const QString& text, bool done) {
+    if (done || rt.CommandWord == QStringLiteral("\r")) return;
+    ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? text : rt.CommandWord);
+}
+
 void RunCommandSentence(Runtime& rt, const QString& text) {
     bool done = false;
     if (Handler handler = ResolveCommand(rt, text, done)) {
         CallHandler(rt, handler);
         return;
     }
-    if (done || rt.CommandWord == QStringLiteral("\r")) return;
-    ReportError(rt, 1, kStyleInformation, rt.CommandWord.isEmpty() ? text : rt.CommandWord);
+    ReportUnknownCommand(rt, text, done);
 }
 
 int32_t SettingNumber(Runtime& rt) {
@@ -370,10 +382,6 @@ QString AppendRightOf(const ParsedSentence& parsed) {
     return parsed.argWo.mid(at + 1);
 }
 
-inline void SetRegister(QString& target, const QString& value) {
-    AssignText(target, value);
-}
-
 }  // namespace
 
 // The parts of a variable assignment that the run's caches provide: the value plan of
@@ -439,20 +447,11 @@ class PlanRun {
     }
     const PlanRun run(rt, plan);
     const ParsedSentence& p = plan.parsed;
+    LoadRegisters(rt, p);
     if (plan.kind == StatementPlan::Kind::If) {
-        SetRegister(rt.CommandWord, p.commandWord);
-        SetRegister(rt.ArgWo, p.argWo);
-        SetRegister(rt.MarkedSentence, p.markedSentence);
         if (!plan.ifPlan) plan.ifPlan = MakeIfPlanSlot();
         IfStatement(rt, *plan.ifPlan);
         return;
-    }
-    SetRegister(rt.CommandWord, p.commandWord);
-    SetRegister(rt.ArgWo, p.argWo);
-    if (plan.kind == StatementPlan::Kind::Command) {
-        SetRegister(rt.ArgHe, p.argHe);
-        rt.ArgDe.clear();
-        SetRegister(rt.MarkedSentence, p.markedSentence);
     }
     if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement))
         return;
@@ -478,9 +477,7 @@ class PlanRun {
         CallHandler(rt, handler);
         return;
     }
-    if (done || rt.CommandWord == QStringLiteral("\r")) return;
-    ReportError(rt, 1, kStyleInformation,
-                rt.CommandWord.isEmpty() ? plan.statement : rt.CommandWord);
+    ReportUnknownCommand(rt, plan.statement, done);
 }
 
 // After a first run through the general path: a statement of one sentence whose parse
