@@ -472,6 +472,9 @@ void ByteLength(Runtime& rt) {
 // piece is escaped so that it stays part of its element.
 void Delimit(Runtime& rt) {
     const QStringList args = FunctionArguments(rt, 2);
+    // Each escape takes four characters where the separator took one.
+    const qsizetype separators = args[0].count(u',') + args[0].count(u'，') + args[0].count(u'、');
+    CheckJoinedLength(args[0].size(), RepeatedLength(3, separators));
     if (args[1].isEmpty()) {
         rt.FunctionResult = EscapeSeparators(args[0]);
         return;

@@ -134,6 +134,8 @@ TEST(StatementGuard, TextsPastTheLimitAreNotStored) {
         u"Ａ＝繰り返せ（134217729，「ab」）",
         u"Ａ＝繰り返せ（2000000000，「abc」）",
         u"Ａ＝スペース（268435457）",
+        // Each "," becomes four characters: 70,000,000 of them would take 280,000,000.
+        u"Ａ＝区切れ（繰り返せ（70000000，「,」），「 」）",
     };
     for (const char16_t* statement : statements) {
         Runtime rt;
