@@ -3,6 +3,8 @@
 
 #include "core/executor.h"
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/command_dispatch.h"
@@ -16,6 +18,7 @@
 #include "core/statement_cache.h"
 #include "core/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/text_limits.h"
 #include "core/text_pool.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
@@ -116,7 +119,7 @@ void CallHandler(Runtime& rt, Handler handler) {
     try {
         handler(rt);
     } catch (...) {
-        // A library that throws ends only its own statement.
+        ReportEscapedFailure(rt);
     }
     rt.PendingFailure = 0;
 }
@@ -239,68 +242,120 @@ void RunRest(Runtime& rt, QString rest) {
     }
 }
 
-// Running counts of the four bracket pairs over every prefix of a text, so the bracket
-// test of any prefix at any position costs a look-up.
-class PrefixBrackets {
-  public:
-    explicit PrefixBrackets(const QString& text) : counts_(static_cast<size_t>(text.size() + 1)) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            Counts next = counts_[static_cast<size_t>(i)];
-            const qsizetype open = kSentencePairsOpen.indexOf(text[i]);
-            const qsizetype close = kSentencePairsClose.indexOf(text[i]);
-            if (open >= 0) ++next.open[open];
-            if (close >= 0) ++next.close[close];
-            counts_[static_cast<size_t>(i + 1)] = next;
-        }
+// Counts of the four bracket pairs over a stretch of text.
+struct PairCounts {
+    qsizetype open[4] = {0, 0, 0, 0};
+    qsizetype close[4] = {0, 0, 0, 0};
+
+    void Count(QChar c, qsizetype step) {
+        if (const qsizetype pair = kSentencePairsOpen.indexOf(c); pair >= 0)
+            open[pair] += step;
+        else if (const qsizetype closing = kSentencePairsClose.indexOf(c); closing >= 0)
+            close[closing] += step;
     }
-    // InBrackets(text.left(length), index) for the four pairs.
-    bool Inside(qsizetype length, qsizetype index) const {
-        const Counts& whole = counts_[static_cast<size_t>(length)];
-        const Counts& upTo = counts_[static_cast<size_t>(index + 1)];
+};
+
+// The bracket test of positions in the prefixes of one long text, for a descent that
+// only ever shortens the prefix and moves the position towards the start: the counts of
+// the prefix and of the text up to the position are kept by taking characters off their
+// ends, so the whole descent reads each character a constant number of times and keeps
+// no table per character.
+class ShrinkingBrackets {
+  public:
+    explicit ShrinkingBrackets(const QString& text) : text_(text), length_(text.size()) {
+        for (QChar c : text)
+            prefix_.Count(c, 1);
+        upTo_ = prefix_;
+        upToEnd_ = length_;
+    }
+
+    void ShrinkPrefix(qsizetype length) {
+        while (length_ > length)
+            prefix_.Count(text_[--length_], -1);
+    }
+
+    // InBrackets(prefix, index) for an index below every index asked before.
+    bool InsideAt(qsizetype index) {
+        while (upToEnd_ > index + 1)
+            upTo_.Count(text_[--upToEnd_], -1);
+        return Inside(upTo_);
+    }
+
+    // InBrackets(prefix, index) for any index, given the counts of the text up to it.
+    bool Inside(const PairCounts& upTo) const {
         for (int pair = 0; pair < 4; ++pair) {
-            if (whole.open[pair] == 0 || whole.open[pair] != whole.close[pair]) continue;
+            if (prefix_.open[pair] == 0 || prefix_.open[pair] != prefix_.close[pair]) continue;
             if (upTo.open[pair] != upTo.close[pair]) return true;
         }
         return false;
     }
 
+    PairCounts CountsUpTo(qsizetype index) const {
+        PairCounts counts;
+        for (qsizetype i = 0; i <= index; ++i)
+            counts.Count(text_[i], 1);
+        return counts;
+    }
+
   private:
-    struct Counts {
-        int32_t open[4] = {0, 0, 0, 0};
-        int32_t close[4] = {0, 0, 0, 0};
-    };
-    std::vector<Counts> counts_;
+    const QString& text_;
+    qsizetype length_;
+    PairCounts prefix_;
+    PairCounts upTo_;
+    qsizetype upToEnd_;
 };
+
+// A stretch [from, to) of a text no longer than the text limit, kept small because a
+// long line holds one per sentence.
+struct Span {
+    uint32_t from = 0;
+    uint32_t to = 0;
+};
+static_assert(kMaxTextLength <= std::numeric_limits<uint32_t>::max());
 
 // The descent of the sentence split in one pass over a long text: each head is a
 // prefix of the text, so its bracket counts, its comment cut and its last "。" come
-// from prefix counts instead of a new scan per sentence. Returns the innermost
-// statement ("" when nothing is left to run there) and fills the rests, outermost
-// first.
-QString DescendLongText(const QString& text, QStringList& rests) {
-    const PrefixBrackets brackets(text);
+// from counts carried along instead of a new scan per sentence. Returns the length of
+// the innermost statement (0 when nothing is left to run there) and fills the rests,
+// outermost first, as stretches of the text.
+qsizetype DescendLongText(const QString& text, std::vector<Span>& rests) {
+    ShrinkingBrackets brackets(text);
     const qsizetype firstNara = text.indexOf(QStringLiteral("なら"));
     const qsizetype firstCurly = text.indexOf(u'’');
     const qsizetype firstStraight = text.indexOf(u'\'');
+    // The comment mark a prefix of this length has, -1 for none.
+    const auto commentOf = [&](qsizetype length) -> qsizetype {
+        if (firstCurly >= 0 && firstCurly < length) return firstCurly;
+        return firstStraight >= 0 && firstStraight < length ? firstStraight : -1;
+    };
+    PairCounts countsAtComment;
+    qsizetype countedComment = -1;
+
     qsizetype length = text.size();
-    qsizetype scan = length - 1;
     for (;;) {
-        scan = std::min(scan, length - 1);
-        while (scan >= 0 && (text[scan] != u'。' || brackets.Inside(length, scan)))
+        qsizetype scan = length - 1;
+        while (scan >= 0 && (text[scan] != u'。' || brackets.InsideAt(scan)))
             --scan;
-        if (scan < 0 || (firstNara >= 0 && firstNara + 2 <= scan)) return text.left(length);
-        rests.append(text.mid(scan + 1, length - scan - 1));
+        if (scan < 0 || (firstNara >= 0 && firstNara + 2 <= scan)) return length;
+        rests.push_back(Span{static_cast<uint32_t>(scan + 1), static_cast<uint32_t>(length)});
 
         // The text before the "。" is prepared like any statement: comment, trim.
         length = scan;
-        const qsizetype comment =
-            firstCurly >= 0 && firstCurly < length
-                ? firstCurly
-                : (firstStraight >= 0 && firstStraight < length ? firstStraight : -1);
-        if (comment >= 0 && !brackets.Inside(length, comment)) length = comment;
+        brackets.ShrinkPrefix(length);
+        if (const qsizetype comment = commentOf(length); comment >= 0) {
+            if (comment != countedComment) {
+                countsAtComment = brackets.CountsUpTo(comment);
+                countedComment = comment;
+            }
+            if (!brackets.Inside(countsAtComment)) {
+                length = comment;
+                brackets.ShrinkPrefix(length);
+            }
+        }
         while (length > 0 && IsTrimSpace(text[length - 1]))
             --length;
-        if (length == 0) return QString();
+        brackets.ShrinkPrefix(length);
+        if (length == 0) return 0;
     }
 }
 
@@ -308,31 +363,47 @@ QString DescendLongText(const QString& text, QStringList& rests) {
 // pass that caches nothing.
 constexpr qsizetype kLongStatement = 512;
 
-// Sentences run left to right. The split works from the last "。" backwards, the text
-// before it being split again as a statement of its own; that descent is a loop here,
-// so a line of many sentences does not nest a call per sentence.
-void RunSentences(Runtime& rt, const QString& text) {
+void RunShortSentences(Runtime& rt, const QString& text) {
     StatementCache& cache = *rt.Statements;
     QStringList rests;
-    QString current;
-    if (text.size() > kLongStatement) {
-        current = DescendLongText(text, rests);
-    } else {
-        current = text;
-        for (;;) {
-            const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
-            if (!split.hasSeparator || split.wholeIsOne) break;
-            rests.append(split.rest);
-            const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
-            current = head.empty ? QString() : head.text;
-            if (current.isEmpty()) break;
-        }
+    QString current = text;
+    for (;;) {
+        const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
+        if (!split.hasSeparator || split.wholeIsOne) break;
+        rests.append(split.rest);
+        const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
+        current = head.empty ? QString() : head.text;
+        if (current.isEmpty()) break;
     }
     if (!current.isEmpty()) RunStatement(rt, current);
     for (qsizetype i = rests.size() - 1; i >= 0; --i) {
         if (rt.StopRequested || rt.ExitProcedure) return;
         RunRest(rt, rests[i]);
     }
+}
+
+// A long line keeps its rests as stretches of its text; each becomes a text of its own
+// only when it runs.
+void RunLongSentences(Runtime& rt, const QString& text) {
+    CheckTextLength(text.size());
+    std::vector<Span> rests;
+    rests.reserve(static_cast<size_t>(text.count(u'。')));
+    const qsizetype innermost = DescendLongText(text, rests);
+    if (innermost > 0) RunStatement(rt, innermost == text.size() ? text : text.left(innermost));
+    for (auto rest = rests.rbegin(); rest != rests.rend(); ++rest) {
+        if (rt.StopRequested || rt.ExitProcedure) return;
+        RunRest(rt, text.mid(rest->from, rest->to - rest->from));
+    }
+}
+
+// Sentences run left to right. The split works from the last "。" backwards, the text
+// before it being split again as a statement of its own; that descent is a loop here,
+// so a line of many sentences does not nest a call per sentence.
+void RunSentences(Runtime& rt, const QString& text) {
+    if (text.size() > kLongStatement)
+        RunLongSentences(rt, text);
+    else
+        RunShortSentences(rt, text);
 }
 
 // A subject that may mean an extension object or the host: the statement must go
@@ -357,10 +428,12 @@ bool AppendInPlace(Runtime& rt, const QString& name, const QString& rightText) {
     entry = rt.Variables.FindEntry(name);
     if (entry && entry->state != TextEntryNumber::State::NumberOnly &&
         entry->value.isSharedWith(before)) {
+        CheckJoinedLength(before.size(), right.size());
         before = QString();
         entry->MutableValue().append(right);
         return true;
     }
+    CheckJoinedLength(before.size(), right.size());
     SetVariable(rt, name, before + right);
     return true;
 }
@@ -556,7 +629,9 @@ void RunComnd(Runtime& rt, const QString& text) {
             }
         }
     } catch (...) {
-        // Nothing a statement does may escape to its caller.
+        // Nothing a statement does may escape to its caller; what ran out of memory is
+        // said at the statement's line.
+        ReportEscapedFailure(rt);
     }
     LeaveStatement(rt);
 }
@@ -579,7 +654,9 @@ void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
         // statement runs retires its plan instead of destroying it.
         RunPlan(rt, *slot.plan);
     } catch (...) {
-        // Nothing a statement does may escape to its caller.
+        // Nothing a statement does may escape to its caller; what ran out of memory is
+        // said at the statement's line.
+        ReportEscapedFailure(rt);
     }
     LeaveStatement(rt);
 }

@@ -38,7 +38,4 @@ inline std::optional<int16_t> Int16Value(const QString& value) {
 // beyond the range of the notation).
 QString NumberText(double value);
 
-// The longest text a function builds (繰り返せ, スペース): 16,777,216 characters.
-constexpr qsizetype kMaxResultLength = qsizetype{1} << 24;
-
 }  // namespace vorn

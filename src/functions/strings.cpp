@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
+#include "core/text_limits.h"
 #include "functions/format.h"
 #include "functions/function_args.h"
 #include "functions/reading.h"
@@ -111,19 +112,33 @@ qsizetype FindFrom(const QString& text, const QString& search, qsizetype start) 
     return text.indexOf(search, std::max<qsizetype>(start, 1) - 1) + 1;
 }
 
-// A text of `count` copies, bounded so that a huge count ends in a message instead of
-// exhausting memory.
-bool RepeatBounded(Runtime& rt, const QString& unit, int32_t count, QString& out) {
-    if (count <= 0 || unit.isEmpty()) {
-        out.clear();
-        return true;
+// A text of `count` copies, within the text length limit.
+QString Repeated(const QString& unit, int32_t count) {
+    if (count <= 0 || unit.isEmpty()) return QString();
+    RepeatedLength(unit.size(), count);
+    return unit.repeated(count);
+}
+
+// Every `before` in `text` replaced by `after`, in one pass over the text whatever the
+// number of replacements, within the text length limit.
+QString ReplaceAll(const QString& text, const QString& before, const QString& after) {
+    qsizetype count = 0;  // the occurrences that do not overlap, as they are replaced
+    for (qsizetype at = text.indexOf(before); at >= 0;
+         at = text.indexOf(before, at + before.size()))
+        ++count;
+    if (count == 0) return text;
+    const qsizetype removed = count * before.size();
+    CheckJoinedLength(text.size() - removed, RepeatedLength(after.size(), count));
+    QString out;
+    out.reserve(text.size() - removed + after.size() * count);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(before); at >= 0; at = text.indexOf(before, from)) {
+        out.append(QStringView(text).sliced(from, at - from));
+        out.append(after);
+        from = at + before.size();
     }
-    if (qsizetype{count} * unit.size() > kMaxResultLength) {
-        ReportError(rt, kMessageOutOfRange, kStyleExclamation);
-        return false;
-    }
-    out = unit.repeated(count);
-    return true;
+    out.append(QStringView(text).sliced(from));
+    return out;
 }
 
 void LineBreak(Runtime& rt) {
@@ -185,9 +200,7 @@ void LeftOfEnd(Runtime& rt) {
 
 void Replace(Runtime& rt) {
     const QStringList args = FunctionArguments(rt, 3);
-    QString text = args[0];
-    if (!args[1].isEmpty()) text.replace(args[1], args[2]);
-    rt.FunctionResult = text;
+    rt.FunctionResult = args[1].isEmpty() ? args[0] : ReplaceAll(args[0], args[1], args[2]);
 }
 
 void Extract(Runtime& rt) {
@@ -317,15 +330,13 @@ void Repeat(Runtime& rt) {
     const QStringList args = FunctionArguments(rt, 2);
     const auto n = Int32Value(args[0]);
     if (!n) return;
-    QString out;
-    if (RepeatBounded(rt, args[1], *n, out)) rt.FunctionResult = out;
+    rt.FunctionResult = Repeated(args[1], *n);
 }
 
 void Spaces(Runtime& rt) {
     const auto n = Int32Value(SingleArgument(rt));
     if (!n || *n < 0) return;
-    QString out;
-    if (RepeatBounded(rt, QStringLiteral(" "), *n, out)) rt.FunctionResult = out;
+    rt.FunctionResult = Repeated(QStringLiteral(" "), *n);
 }
 
 void Occurrences(Runtime& rt) {
@@ -401,13 +412,13 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
             out += u'$';
             ++i;
         } else if (next == u'&') {
-            out += match.captured(0);
+            AppendWithinLimit(out, match.captured(0));
             ++i;
         } else if (next == u'`') {
-            out += text.left(match.capturedStart(0));
+            AppendWithinLimit(out, QStringView(text).left(match.capturedStart(0)));
             ++i;
         } else if (next == u'\'') {
-            out += text.mid(match.capturedEnd(0));
+            AppendWithinLimit(out, QStringView(text).sliced(match.capturedEnd(0)));
             ++i;
         } else if (next.isDigit() && next.unicode() < 0x80) {
             int group = next.digitValue();
@@ -422,7 +433,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
                 }
             }
             if (group >= 1 && group <= groups) {
-                out += match.captured(group);
+                AppendWithinLimit(out, match.captured(group));
                 i += used;
             } else {
                 out += c;
@@ -447,8 +458,10 @@ void PatternReplace(Runtime& rt) {
         rt.FunctionResult = text;
         return;
     }
-    rt.FunctionResult = text.left(match.capturedStart(0)) +
-                        ExpandReplacement(args[2], match, text) + text.mid(match.capturedEnd(0));
+    const QString replacement = ExpandReplacement(args[2], match, text);
+    CheckJoinedLength(text.size() - match.capturedLength(0), replacement.size());
+    rt.FunctionResult =
+        text.left(match.capturedStart(0)) + replacement + text.mid(match.capturedEnd(0));
 }
 
 void ByteLength(Runtime& rt) {
@@ -459,6 +472,9 @@ void ByteLength(Runtime& rt) {
 // piece is escaped so that it stays part of its element.
 void Delimit(Runtime& rt) {
     const QStringList args = FunctionArguments(rt, 2);
+    // Each escape takes four characters where the separator took one.
+    const qsizetype separators = args[0].count(u',') + args[0].count(u'，') + args[0].count(u'、');
+    CheckJoinedLength(args[0].size(), RepeatedLength(3, separators));
     if (args[1].isEmpty()) {
         rt.FunctionResult = EscapeSeparators(args[0]);
         return;

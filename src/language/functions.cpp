@@ -1,5 +1,7 @@
 #include "language/functions.h"
 
+#include <new>
+
 #include "language/function_lookup.h"
 
 #include "core/command_dispatch.h"
@@ -51,6 +53,9 @@ QString Call(Runtime& rt, Handler handler) {
     rt.FunctionResult.clear();
     try {
         handler(rt);
+    } catch (const std::bad_alloc&) {
+        // Out of memory or past the text length limit: the statement ends and says so.
+        throw;
     } catch (...) {
         // A failure inside a handler ends it; the result is what it stored so far.
     }

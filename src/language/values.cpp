@@ -36,6 +36,7 @@
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
+#include "core/text_limits.h"
 #include "core/text_pool.h"
 #include "language/function_lookup.h"
 #include "language/functions.h"
@@ -806,7 +807,7 @@ bool Concatenate(Runtime& rt, const QString& text, QString& result) {
         }
         if (at < 0) break;
         found = true;
-        result += ValueOf(rt, text.mid(start, at - start));
+        AppendWithinLimit(result, ValueOf(rt, text.mid(start, at - start)));
         for (int k = 0; k < kPairs; ++k) {
             opens[k] -= prefixOpens[k];
             closes[k] -= prefixCloses[k];
@@ -816,7 +817,7 @@ bool Concatenate(Runtime& rt, const QString& text, QString& result) {
             ++start;
     }
     if (!found) return false;
-    if (start < n) result += ValueOf(rt, text.mid(start));
+    if (start < n) AppendWithinLimit(result, ValueOf(rt, text.mid(start)));
     return true;
 }
 
@@ -841,12 +842,12 @@ QString Interpolate(Runtime& rt, const QString& text) {
         const QString inner = text.mid(open + 1, close - open - 1);
         QString value = ValueOf(rt, inner);
         if (value == inner) value.clear();
-        out += QStringView(text).sliced(from, open - from);
-        out += value;
+        AppendWithinLimit(out, QStringView(text).sliced(from, open - from));
+        AppendWithinLimit(out, value);
         from = close + 1;
     }
     if (from == 0) return text;
-    out += QStringView(text).sliced(from);
+    AppendWithinLimit(out, QStringView(text).sliced(from));
     return out;
 }
 

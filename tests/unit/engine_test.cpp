@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -123,14 +122,22 @@ class EngineTest : public ::testing::Test {
     RecordingHost host_;
 };
 
+// The waits would last a day or for ever: only the stop can end them. A second stop a
+// minute later keeps a wait that ignores the first from hanging the test, and tells.
 TEST_F(EngineTest, StopDuringAWaitEndsTheRun) {
-    for (const QString& wait : {QStringLiteral("１０を待て"), QStringLiteral("待機")}) {
+    for (const QString& wait : {QStringLiteral("８６４００を待て"), QStringLiteral("待機")}) {
         ui_.messages.clear();
+        bool stoppedByTheGuard = false;
         QTimer::singleShot(50, [this] { engine_.DoStop(); });
-        QElapsedTimer clock;
-        clock.start();
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [this, &stoppedByTheGuard] {
+            stoppedByTheGuard = true;
+            engine_.DoStop();
+        });
+        guard.start(60000);
         Run(wait + kCrLf + QStringLiteral("「後」を表示"));
-        EXPECT_LT(clock.elapsed(), 5000) << wait.toStdString();
+        EXPECT_FALSE(stoppedByTheGuard) << wait.toStdString();
         EXPECT_EQ(engine_.GetStatus(), 1) << wait.toStdString();
         EXPECT_TRUE(ui_.messages.isEmpty()) << wait.toStdString();
     }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -332,7 +331,9 @@ TEST(SentenceTest, SeparatorEscapes) {
     EXPECT_EQ(UnescapeSeparators(U(u"{*/}{//}")), U(u"，、"));
 }
 
-TEST(SentenceTest, HugeLinesParseInLinearTime) {
+// Lines of every worst shape parse to the right registers. (How long they take is a
+// bench figure: bench/generate/j_long_line_20mb.py.)
+TEST(SentenceTest, HugeLinesParse) {
     const qsizetype n = 100000;
     // Unbalanced brackets protect nothing, so every particle and separator is a hit.
     const QString unbalanced = QStringLiteral("「") + QString(n, u'を') + QStringLiteral("表示");
@@ -343,8 +344,6 @@ TEST(SentenceTest, HugeLinesParseInLinearTime) {
     inside += QStringLiteral("）表示");
     const QString commas = QStringLiteral("「") + QString(n, u'，');
 
-    QElapsedTimer timer;
-    timer.start();
     Runtime rt;
     EXPECT_EQ(ParseSentence(rt, unbalanced), kSentenceCommand);
     EXPECT_EQ(rt.CommandWord, QStringLiteral("表示"));
@@ -357,7 +356,6 @@ TEST(SentenceTest, HugeLinesParseInLinearTime) {
     QStringList pieces(3);
     SplitArguments(rt, commas, false, pieces);
     EXPECT_EQ(pieces[0], QStringLiteral("「"));
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 }  // namespace

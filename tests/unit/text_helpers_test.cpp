@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QString>
 #include <optional>
 #include <random>
@@ -326,7 +325,9 @@ TEST(TextHelpersTest, SearchesAgreeWithTheBracketTestOnRandomTexts) {
     }
 }
 
-TEST(TextHelpersTest, HugeLinesScanInLinearTime) {
+// Huge lines of every worst shape scan to the right answers. (How long they take is a
+// bench figure: bench/generate/j_long_line_20mb.py.)
+TEST(TextHelpersTest, HugeLinesScan) {
     const qsizetype n = 100000;
     // Unbalanced: every bracket is ignored and every separator is a hit.
     const QString unbalanced = QStringLiteral("「") + QString(n, u'の');
@@ -334,8 +335,6 @@ TEST(TextHelpersTest, HugeLinesScanInLinearTime) {
     const QString balanced = QStringLiteral("「") + QString(n, u'の') + QStringLiteral("」");
     const QString commas = QStringLiteral("（") + QString(n, u'、') + QStringLiteral("）");
 
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_EQ(FindOutside(balanced, QStringLiteral("の")), -1);
     EXPECT_EQ(FindLastOutside(balanced, QStringLiteral("の")), -1);
     EXPECT_EQ(FindLastOutsideQuotes(balanced, QStringLiteral("の")), -1);
@@ -345,7 +344,6 @@ TEST(TextHelpersTest, HugeLinesScanInLinearTime) {
     EXPECT_EQ(SplitOutside(unbalanced, QStringLiteral("の")).count(u'\t'), n);
     EXPECT_EQ(FindLastOutside(unbalanced, QStringLiteral("の")), n);
     EXPECT_FALSE(InBrackets(unbalanced, n / 2, kAllOpeners, kAllClosers));
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -271,17 +270,15 @@ TEST(Calculate, CachesThePostfixFormByText) {
     EXPECT_EQ(Calculate(rt, U(u"Ａ＋２＊３")), U(u"16"));
 }
 
-TEST(Calculate, LoopOfAssignmentsStaysFast) {
+// (What the loop costs is a bench figure: bench/programs/a_increment_1m.)
+TEST(Calculate, LoopOfAssignments) {
     Runtime rt;
     SetVariable(rt, U(u"Ａ"), U(u"0"));
     const QString expression = U(u"Ａ＋１");
     const QString name = U(u"Ａ");
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 200000; ++i)
         SetVariable(rt, name, ValueOf(rt, expression));
     EXPECT_EQ(GetVariable(rt, name), U(u"200000"));
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(FormatNumber, PlainDecimalWith15SignificantDigits) {
@@ -398,14 +395,13 @@ TEST(HasOperator, IgnoresTheLastCharacterAndQuotes) {
         EXPECT_EQ(HasOperator(U(c.text)), c.expected) << S(U(c.text));
 }
 
-TEST(HasOperator, LinearOnHugeText) {
+// (How long the scan of a huge text takes is a bench figure:
+// bench/generate/j_long_line_20mb.py.)
+TEST(HasOperator, HugeText) {
     QString text = QString(1000000, u'「') + QStringLiteral("+") + QString(1000000, u'」');
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(HasOperator(text));
     text += QStringLiteral("+1");
     EXPECT_TRUE(HasOperator(text));
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 }  // namespace

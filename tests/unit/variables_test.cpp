@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 #include <limits>
@@ -345,11 +344,10 @@ TEST(SetVariable, RandomAccessToLongValuesAgreesWithSplittingAndJoining) {
     CheckRandomAccess(20240602, 60, 160, 40);
 }
 
-TEST(SetVariable, FillingALargeArrayStaysLinear) {
+// (What filling costs is a bench figure: bench/programs/d_array_100k.)
+TEST(SetVariable, FillingALargeArray) {
     Runtime rt;
     SetVariable(rt, U(u"Ｉ"), U(u"0"));
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 1; i <= 100000; ++i) {
         const QString index = QString::number(i);
         SetVariable(rt, QStringLiteral("Ｌ（") + index + u'）', index);
@@ -360,7 +358,6 @@ TEST(SetVariable, FillingALargeArrayStaysLinear) {
         EXPECT_EQ(ValueOf(rt, U(u"Ｌ（Ｉ）")), QString::number(i));
     }
     EXPECT_EQ(ValueOf(rt, U(u"配列数（Ｌ）")), U(u"100000"));
-    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 struct FunctionCase {
