@@ -70,6 +70,9 @@ class DeferredText {
     DeferredText& operator=(const DeferredText&) = delete;
     // The text.
     virtual QString Write() const = 0;
+    // True when the other form still describes the text after it was written, so that
+    // both are kept until the text changes (an array read whole between element writes).
+    virtual bool KeptWhenWritten() const { return false; }
 };
 
 // What a text entry may keep beside its text: the number the text reads as, or, for a
@@ -83,6 +86,7 @@ struct TextEntryNumber {
         Both,        // `number` is what the text reads as
         NumberOnly,  // the text is owed: the decimal form of the whole number `number`
         Deferred,    // the text is owed: what `deferred` writes
+        Written,     // the text is what `deferred` writes, and both are kept
     };
     mutable double number = 0;
     mutable State state = State::TextOnly;
@@ -90,8 +94,12 @@ struct TextEntryNumber {
     std::unique_ptr<DeferredText> deferred;
 
     TextEntryNumber() = default;
-    // Copies are made of entries whose text is written (KeyedTable::CopyFrom).
-    TextEntryNumber(const TextEntryNumber& other) : number(other.number), state(other.state) {}
+    // Copies are made of entries whose text is written (KeyedTable::CopyFrom); the other
+    // form stays with the original.
+    TextEntryNumber(const TextEntryNumber& other)
+        : number(other.number),
+          state(other.state == State::Written || other.state == State::Deferred ? State::TextOnly
+                                                                                : other.state) {}
     TextEntryNumber& operator=(const TextEntryNumber&) = delete;
 };
 struct NoExtra {};
@@ -136,7 +144,9 @@ class KeyedTable {
                     this->state = TextEntryNumber::State::Both;
                 } else if (this->state == TextEntryNumber::State::Deferred) {
                     value = this->deferred->Write();
-                    this->state = TextEntryNumber::State::TextOnly;
+                    this->state = this->deferred->KeptWhenWritten()
+                                      ? TextEntryNumber::State::Written
+                                      : TextEntryNumber::State::TextOnly;
                 }
             }
             return value;
