@@ -288,8 +288,11 @@ QString ReferenceRead(QString value, const std::vector<int>& indices) {
 }
 
 // Random writes and reads of elements, each checked against splitting and joining the
-// whole value the plain way.
-void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex) {
+// whole value the plain way. With `wholeEachStep` the whole value is read after every
+// write and elements are read from it; without, elements are read from the variable and
+// the whole value only now and then, so that runs of element accesses meet no whole read.
+void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex,
+                       bool wholeEachStep = true) {
     std::mt19937 random(seed);
     const QString pieces[] = {QStringLiteral("a"),   QStringLiteral("bc"), QStringLiteral(","),
                               QStringLiteral("、"),  QStringLiteral("，"), QStringLiteral("\r\n"),
@@ -324,13 +327,20 @@ void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex) {
                 expected =
                     ReferenceWrite(expected, indices, all ? EscapeSeparators(element) : element);
                 SetVariable(rt, QStringLiteral("Ｖ（") + list + u'）', element);
-                ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
-            } else {
+                if (wholeEachStep || random() % 8 == 0) {
+                    ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
+                }
+            } else if (wholeEachStep) {
                 ASSERT_EQ(ReadElement(rt, GetVariable(rt, U(u"Ｖ")), list),
+                          ReferenceRead(expected, indices))
+                    << S(expected) << " read (" << S(list) << ")";
+            } else {
+                ASSERT_EQ(ValueOf(rt, QStringLiteral("Ｖ（") + list + u'）'),
                           ReferenceRead(expected, indices))
                     << S(expected) << " read (" << S(list) << ")";
             }
         }
+        ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected);
         ASSERT_EQ(rt.LastErrorNumber, 0);
     }
 }
@@ -343,6 +353,13 @@ TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
 // each time): the same random accesses on values long enough to be kept.
 TEST(SetVariable, RandomAccessToLongValuesAgreesWithSplittingAndJoining) {
     CheckRandomAccess(20240602, 60, 160, 40);
+}
+
+// The same without a whole read between the accesses, and with indices mostly in
+// range, so that the value stays kept as its elements from one access to the next.
+TEST(SetVariable, RandomAccessWithoutWholeReadsAgreesWithSplittingAndJoining) {
+    CheckRandomAccess(20240603, 300, 12, 4, false);
+    CheckRandomAccess(20240604, 60, 160, 40, false);
 }
 
 TEST(SetVariable, FillingALargeArrayStaysLinear) {
