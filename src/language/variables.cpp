@@ -125,6 +125,15 @@ bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
     if (list.constant) {
         out = list.known;
         error = list.knownError;
+    } else if (list.count == 1) {
+        // The common case, a whole number in range, without the general checks.
+        const double number = NumberOf(rt, *list.pieces[0]);
+        if (number >= 1 && number <= kMaxIndex &&
+            static_cast<double>(static_cast<int>(number)) == number) {
+            out.column = static_cast<int>(number);
+            return true;
+        }
+        error = IndicesFromNumbers(&number, 1, out);
     } else {
         double numbers[3] = {0, 0, 0};
         for (int i = 0; i < list.count; ++i)
@@ -674,8 +683,10 @@ bool WriteThroughForm(VariableEntry& entry, const Indices& indices, const Evalua
     if (value.isNumber) {
         cell.isNumber = true;
         cell.number = value.number == 0 ? 0.0 : value.number;
+    } else if (ReadWholeNumber(value.text, cell.number)) {
+        cell.isNumber = true;
     } else {
-        cell.text = EscapeSeparators(value.text);
+        cell.text = HasElementSeparator(value.text) ? EscapeSeparators(value.text) : value.text;
         // A line or page break in an element makes new rows: the text takes that.
         if (cell.text.contains(u'\u000B') || cell.text.contains(kRowSeparator)) return false;
     }
