@@ -63,16 +63,18 @@ class DeferredText {
     // Which kind of deferred text it is, so the owner of a kind can recognise its own
     // without a dynamic cast.
     const int kind;
+    // True when the other form still describes the text after it was written, so that
+    // both are kept until the text changes (an array read whole between element writes);
+    // it is dropped then, with the memory it holds.
+    const bool keptWhenWritten;
 
-    explicit DeferredText(int kindOfText) : kind(kindOfText) {}
+    explicit DeferredText(int kindOfText, bool kept = false)
+        : kind(kindOfText), keptWhenWritten(kept) {}
     virtual ~DeferredText() = default;
     DeferredText(const DeferredText&) = delete;
     DeferredText& operator=(const DeferredText&) = delete;
     // The text.
     virtual QString Write() const = 0;
-    // True when the other form still describes the text after it was written, so that
-    // both are kept until the text changes (an array read whole between element writes).
-    virtual bool KeptWhenWritten() const { return false; }
 };
 
 // What a text entry may keep beside its text: the number the text reads as, or, for a
@@ -144,7 +146,7 @@ class KeyedTable {
                     this->state = TextEntryNumber::State::Both;
                 } else if (this->state == TextEntryNumber::State::Deferred) {
                     value = this->deferred->Write();
-                    this->state = this->deferred->KeptWhenWritten()
+                    this->state = this->deferred->keptWhenWritten
                                       ? TextEntryNumber::State::Written
                                       : TextEntryNumber::State::TextOnly;
                 }
@@ -154,14 +156,18 @@ class KeyedTable {
         // The value for writing: anything kept beside it is dropped.
         V& MutableValue() {
             Value();
-            if constexpr (std::is_same_v<V, QString>)
+            if constexpr (std::is_same_v<V, QString>) {
                 this->state = TextEntryNumber::State::TextOnly;
+                DropKeptForm();
+            }
             return value;
         }
         void Set(V v) {
             value = std::move(v);
-            if constexpr (std::is_same_v<V, QString>)
+            if constexpr (std::is_same_v<V, QString>) {
                 this->state = TextEntryNumber::State::TextOnly;
+                DropKeptForm();
+            }
         }
         // A text entry holding a whole number below 10^15: the text is written only when
         // it is read. The number must satisfy IsExactWholeNumber.
@@ -169,6 +175,12 @@ class KeyedTable {
             this->number = number == 0 ? 0.0 : number;  // -0 is written as 0 and reads as 0
             this->state = TextEntryNumber::State::NumberOnly;
             if (!value.isNull()) value = QString();
+            DropKeptForm();
+        }
+        // A form kept beside the text no longer describes it once the text changes.
+        // (Other deferred texts stay, to be filled again.)
+        void DropKeptForm() requires std::is_same_v<V, QString> {
+            if (this->deferred && this->deferred->keptWhenWritten) this->deferred.reset();
         }
         // A text entry whose text is what `deferred` (filled by the caller) writes.
         void SetDeferred() requires std::is_same_v<V, QString> {

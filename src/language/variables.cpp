@@ -648,13 +648,12 @@ ArrayCell& CellForWrite(ArrayRow& row, int column) {
 class ArrayValue final : public DeferredText {
   public:
     static constexpr int kKind = 2;
-    ArrayValue() : DeferredText(kKind) {}
+    ArrayValue() : DeferredText(kKind, true) {}
 
     // Shared with a reader that evaluates its indices: a write meanwhile makes its own.
     std::shared_ptr<ArrayForm> form;
 
     QString Write() const override { return WriteForm(*form); }
-    bool KeptWhenWritten() const override { return true; }
 };
 
 // The element form that describes the entry's value now, or null.
@@ -694,13 +693,8 @@ bool WriteThroughForm(VariableEntry& entry, const Indices& indices, const Evalua
     if (!kept) {
         const QString text = entry.Value();
         if (!FormCanTake(text, indices)) return false;
-        kept = entry.deferred && entry.deferred->kind == ArrayValue::kKind
-                   ? static_cast<ArrayValue*>(entry.deferred.get())
-                   : nullptr;
-        if (!kept) {
-            entry.deferred = std::make_unique<ArrayValue>();
-            kept = static_cast<ArrayValue*>(entry.deferred.get());
-        }
+        entry.deferred = std::make_unique<ArrayValue>();
+        kept = static_cast<ArrayValue*>(entry.deferred.get());
         kept->form = BuildForm(text);
         entry.state = TextEntryNumber::State::Written;
     } else if (kept->form.use_count() > 1) {
