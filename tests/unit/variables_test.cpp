@@ -502,6 +502,52 @@ TEST(VariableEntries, RememberedReferencesAnswerLikeALookUp) {
     EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref)->Value(), U(u"3"));
 }
 
+// A value written element by element is kept without its text; every reader of the
+// whole value still gets the text, and a replaced text does not keep the elements.
+TEST(VariableEntries, ValuesKeptAsElementsReadAsTheirText) {
+    Quiet q;
+    Runtime& rt = q.rt;
+    SetVariable(rt, U(u"Ａ"), U(u"5、x"));
+    for (int i = 3; i <= 6; ++i)
+        SetVariable(rt, QStringLiteral("Ａ（%1）").arg(i), QString::number(i * 10));
+    SetVariable(rt, U(u"Ａ（2）"), U(u"y,z"));
+    const QString expected = U(u"5,y{**}z,30,40,50,60");
+    VariableRef ref;
+    VariableEntry* entry = DirectVariable(rt, U(u"Ａ"), ref);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(ReadsAsMissing(*entry));
+    EXPECT_EQ(VariableNumber(*entry), 5);
+
+    // A copy of the table holds the text itself.
+    const KeyedTable<QString> copy = rt.Variables;
+    EXPECT_EQ(copy.Get(U(u"Ａ")), expected);
+    QStringList listed;
+    rt.Variables.ForEach(
+        [&](const QString& name, const QString& value) { listed.append(name + u'=' + value); });
+    EXPECT_EQ(listed, QStringList{U(u"Ａ=") + expected});
+
+    // Written once, the text and the elements are both kept: reads and writes go on.
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), expected);
+    EXPECT_EQ(ValueOf(rt, U(u"Ａ（2）")), U(u"y,z"));
+    SetVariable(rt, U(u"Ａ（7）"), U(u"70"));
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), expected + U(u",70"));
+    EXPECT_NE(entry->deferred, nullptr);
+
+    // The whole value replaced: the elements go with the old text.
+    SetVariable(rt, U(u"Ａ"), U(u"p、q"));
+    entry = DirectVariable(rt, U(u"Ａ"), ref);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->deferred, nullptr);
+    EXPECT_EQ(ValueOf(rt, U(u"Ａ（2）")), U(u"q"));
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), U(u"p、q"));
+    SetVariable(rt, U(u"Ａ（3）"), U(u"r"));
+    AssignTarget target = PlanAssignTarget(rt, U(u"Ａ"));
+    AssignNumber(rt, target, 8, QString());
+    EXPECT_EQ(entry->deferred, nullptr);
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), U(u"8"));
+    EXPECT_EQ(rt.LastErrorNumber, 0);
+}
+
 // A whole number stored without its text reads exactly as the text it would have been
 // written as; other numbers are written at once.
 TEST(VariableEntries, NumbersStoredWithoutTextReadAsTheirText) {
