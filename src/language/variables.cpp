@@ -602,6 +602,40 @@ void AppendPages(ArrayForm& form, int pages) {
     }
 }
 
+// A cell costs some tens of bytes where an empty part of the text costs a separator:
+// a write that would add many more parts than the value has, and a value too long, are
+// left to the text.
+constexpr size_t kModestGrowth = 4096;
+constexpr qsizetype kMaxFormText = 1 << 22;
+
+bool GrowsModestly(const ArrayForm& form, const Indices& indices) {
+    size_t added = 0;
+    size_t rowCells = 1;  // the cells of the row written to (a new row has one)
+    const size_t row = static_cast<size_t>(std::max(indices.row, 1));
+    if (indices.page >= 1) {
+        const size_t page = static_cast<size_t>(indices.page);
+        size_t first = 0;
+        size_t last = 0;
+        if (!PageRows(form, indices.page, first, last)) {
+            added += page - (form.pageStarts.size() + 1) + row - 1;
+        } else if (row > last - first) {
+            added += row - (last - first);
+        } else {
+            rowCells = form.rows[first + row - 1].cells.size();
+        }
+    } else if (indices.row >= 1) {
+        if (row > form.rows.size())
+            added += row - form.rows.size();
+        else
+            rowCells = form.rows[row - 1].cells.size();
+    } else {
+        rowCells = form.rows.front().cells.size();
+    }
+    const size_t column = static_cast<size_t>(std::max(indices.column, 1));
+    if (column > rowCells) added += column - rowCells;
+    return added <= kModestGrowth || added <= form.rows.size() + rowCells;
+}
+
 // The row an element write goes to, with the pages and rows it needs added; null,
 // with nothing changed, when the form cannot take the write (see Locate).
 ArrayRow* RowForWrite(ArrayForm& form, const Indices& indices) {
@@ -692,7 +726,7 @@ bool WriteThroughForm(VariableEntry& entry, const Indices& indices, const Evalua
     ArrayValue* kept = CurrentForm(entry);
     if (!kept) {
         const QString text = entry.Value();
-        if (!FormCanTake(text, indices)) return false;
+        if (text.size() > kMaxFormText || !FormCanTake(text, indices)) return false;
         entry.deferred = std::make_unique<ArrayValue>();
         kept = static_cast<ArrayValue*>(entry.deferred.get());
         kept->form = BuildForm(text);
@@ -701,6 +735,7 @@ bool WriteThroughForm(VariableEntry& entry, const Indices& indices, const Evalua
         kept->form = std::make_shared<ArrayForm>(*kept->form);
     }
     ArrayForm& form = *kept->form;
+    if (!GrowsModestly(form, indices)) return false;
     ArrayRow* row = RowForWrite(form, indices);
     if (!row) return false;
     ArrayCell& target = CellForWrite(*row, indices.column);
