@@ -63,8 +63,13 @@ class DeferredText {
     // Which kind of deferred text it is, so the owner of a kind can recognise its own
     // without a dynamic cast.
     const int kind;
+    // True when the other form still describes the text after it was written, so that
+    // both are kept until the text changes (an array read whole between element writes);
+    // it is dropped then, with the memory it holds.
+    const bool keptWhenWritten;
 
-    explicit DeferredText(int kindOfText) : kind(kindOfText) {}
+    explicit DeferredText(int kindOfText, bool kept = false)
+        : kind(kindOfText), keptWhenWritten(kept) {}
     virtual ~DeferredText() = default;
     DeferredText(const DeferredText&) = delete;
     DeferredText& operator=(const DeferredText&) = delete;
@@ -83,6 +88,7 @@ struct TextEntryNumber {
         Both,        // `number` is what the text reads as
         NumberOnly,  // the text is owed: the decimal form of the whole number `number`
         Deferred,    // the text is owed: what `deferred` writes
+        Written,     // the text is what `deferred` writes, and both are kept
     };
     mutable double number = 0;
     mutable State state = State::TextOnly;
@@ -90,8 +96,12 @@ struct TextEntryNumber {
     std::unique_ptr<DeferredText> deferred;
 
     TextEntryNumber() = default;
-    // Copies are made of entries whose text is written (KeyedTable::CopyFrom).
-    TextEntryNumber(const TextEntryNumber& other) : number(other.number), state(other.state) {}
+    // Copies are made of entries whose text is written (KeyedTable::CopyFrom); the other
+    // form stays with the original.
+    TextEntryNumber(const TextEntryNumber& other)
+        : number(other.number),
+          state(other.state == State::Written || other.state == State::Deferred ? State::TextOnly
+                                                                                : other.state) {}
     TextEntryNumber& operator=(const TextEntryNumber&) = delete;
 };
 struct NoExtra {};
@@ -136,7 +146,9 @@ class KeyedTable {
                     this->state = TextEntryNumber::State::Both;
                 } else if (this->state == TextEntryNumber::State::Deferred) {
                     value = this->deferred->Write();
-                    this->state = TextEntryNumber::State::TextOnly;
+                    this->state = this->deferred->keptWhenWritten
+                                      ? TextEntryNumber::State::Written
+                                      : TextEntryNumber::State::TextOnly;
                 }
             }
             return value;
@@ -144,14 +156,18 @@ class KeyedTable {
         // The value for writing: anything kept beside it is dropped.
         V& MutableValue() {
             Value();
-            if constexpr (std::is_same_v<V, QString>)
+            if constexpr (std::is_same_v<V, QString>) {
                 this->state = TextEntryNumber::State::TextOnly;
+                DropKeptForm();
+            }
             return value;
         }
         void Set(V v) {
             value = std::move(v);
-            if constexpr (std::is_same_v<V, QString>)
+            if constexpr (std::is_same_v<V, QString>) {
                 this->state = TextEntryNumber::State::TextOnly;
+                DropKeptForm();
+            }
         }
         // A text entry holding a whole number below 10^15: the text is written only when
         // it is read. The number must satisfy IsExactWholeNumber.
@@ -159,6 +175,12 @@ class KeyedTable {
             this->number = number == 0 ? 0.0 : number;  // -0 is written as 0 and reads as 0
             this->state = TextEntryNumber::State::NumberOnly;
             if (!value.isNull()) value = QString();
+            DropKeptForm();
+        }
+        // A form kept beside the text no longer describes it once the text changes.
+        // (Other deferred texts stay, to be filled again.)
+        void DropKeptForm() requires std::is_same_v<V, QString> {
+            if (this->deferred && this->deferred->keptWhenWritten) this->deferred.reset();
         }
         // A text entry whose text is what `deferred` (filled by the caller) writes.
         void SetDeferred() requires std::is_same_v<V, QString> {

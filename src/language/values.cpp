@@ -1028,7 +1028,8 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
                                        : ReadElementNumber(rt, wide, *memo.indices);
                 return element;
             }
-            return TextValue(ReadElement(rt, entry ? entry->Value() : wide, *memo.indices));
+            if (entry) return ReadElementValue(rt, *entry, *memo.indices);
+            return TextValue(ReadElement(rt, wide, *memo.indices));
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
             if (const QString* parameter = parameters->Find(parts.wideName)) {
@@ -1128,10 +1129,12 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
     } else if (trimmed.size() >= 2 && trimmed.front() == u'「' && trimmed.back() == u'」') {
         plan.kind = ValuePlan::Kind::Literal;
         plan.text = trimmed.mid(1, trimmed.size() - 2);
-    } else if (HasOperator(trimmed)) {
+    } else if (HasOperator(trimmed) && (plan.compiled = CompiledFor(rt, trimmed))->valid) {
         plan.kind = ValuePlan::Kind::Arithmetic;
-        plan.compiled = CompiledFor(rt, trimmed);
     } else {
+        // Also a text with an operator that is no expression (Ａ（Ｊ＋１）, whose operator
+        // is inside the call): its arithmetic always comes out empty, so it is a name.
+        plan.compiled = nullptr;
         plan.kind = ValuePlan::Kind::Name;
         plan.name =
             std::make_unique<const ValuePlan::Name>(ValuePlan::Name{SplitName(trimmed), {}});

@@ -125,6 +125,15 @@ bool EvaluateIndices(Runtime& rt, const IndexList& list, Indices& out) {
     if (list.constant) {
         out = list.known;
         error = list.knownError;
+    } else if (list.count == 1) {
+        // The common case, a whole number in range, without the general checks.
+        const double number = NumberOf(rt, *list.pieces[0]);
+        if (number >= 1 && number <= kMaxIndex &&
+            static_cast<double>(static_cast<int>(number)) == number) {
+            out.column = static_cast<int>(number);
+            return true;
+        }
+        error = IndicesFromNumbers(&number, 1, out);
     } else {
         double numbers[3] = {0, 0, 0};
         for (int i = 0; i < list.count; ++i)
@@ -399,6 +408,360 @@ void WriteElement(ArrayShape& shape, const Indices& indices, const QString& elem
     Splice(shape, start, end, element);
 }
 
+// ---- Element form ------------------------------------------------------------------------
+
+// A value kept as its elements, so that writing one costs the element and not the
+// value: rows are the parts between CR LF and U+000B, cells the parts between the
+// column separators of a row. Every part keeps the separator that followed it, so the
+// text written from the form is the text the value would have had, to the character.
+struct ArrayCell {
+    QString text;       // as it stands in the value (escaped), unless isNumber
+    double number = 0;  // isNumber: a whole number below 10^15, written as its digits
+    bool isNumber = false;
+    char16_t separator = 0;  // the column separator after it; 0 for the last of its row
+};
+enum class RowEnd : uint8_t { Line, Page, Text };
+struct ArrayRow {
+    std::vector<ArrayCell> cells;  // one at least
+    RowEnd end = RowEnd::Text;
+    qsizetype wide = 0;  // cells followed by "、" or "，"
+};
+struct ArrayForm {
+    std::vector<ArrayRow> rows;      // one at least
+    std::vector<size_t> pageStarts;  // the rows that follow a U+000B, ascending
+};
+
+inline bool IsWideComma(char16_t c) {
+    return c == u'、' || c == u'，';
+}
+
+// True when the text is exactly how a whole number below 10^15 is written (no sign but
+// "-", no leading zero, no "-0"), so that a cell may keep the number instead.
+bool ReadWholeNumber(QStringView text, double& number) {
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 15) return false;
+    if (digits[0] == u'0' && (digits.size() > 1 || negative)) return false;
+    int64_t whole = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return false;
+        whole = whole * 10 + (c.unicode() - u'0');
+    }
+    number = static_cast<double>(negative ? -whole : whole);
+    return true;
+}
+
+ArrayCell CellOfText(QStringView text, char16_t separator) {
+    ArrayCell cell;
+    cell.separator = separator;
+    if (ReadWholeNumber(text, cell.number))
+        cell.isNumber = true;
+    else
+        cell.text = text.toString();
+    return cell;
+}
+
+std::shared_ptr<ArrayForm> BuildForm(QStringView text) {
+    auto form = std::make_shared<ArrayForm>();
+    form->rows.emplace_back();
+    qsizetype start = 0;
+    auto endCell = [&](qsizetype at, char16_t separator) {
+        ArrayRow& row = form->rows.back();
+        row.cells.push_back(CellOfText(text.sliced(start, at - start), separator));
+        if (IsWideComma(separator)) ++row.wide;
+    };
+    auto endRow = [&](qsizetype at, RowEnd end) {
+        endCell(at, 0);
+        form->rows.back().end = end;
+        form->rows.emplace_back();
+        if (end == RowEnd::Page) form->pageStarts.push_back(form->rows.size() - 1);
+    };
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u',' || IsWideComma(c)) {
+            endCell(i, c);
+            start = i + 1;
+        } else if (c == u'\u000B') {
+            endRow(i, RowEnd::Page);
+            start = i + 1;
+        } else if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') {
+            endRow(i, RowEnd::Line);
+            start = i + 2;
+            ++i;
+        }
+    }
+    endCell(size, 0);
+    return form;
+}
+
+void AppendWholeNumber(QString& out, double number) {
+    char16_t digits[24];
+    int at = 24;
+    int64_t whole = static_cast<int64_t>(number);
+    const bool negative = whole < 0;
+    uint64_t rest = negative ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+    do {
+        digits[--at] = static_cast<char16_t>(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (negative) digits[--at] = u'-';
+    out.append(QStringView(digits + at, 24 - at));
+}
+
+QString WriteForm(const ArrayForm& form) {
+    qsizetype length = 0;
+    for (const ArrayRow& row : form.rows) {
+        length += 2;
+        for (const ArrayCell& cell : row.cells)
+            length += 1 + (cell.isNumber ? 16 : cell.text.size());
+    }
+    QString out;
+    out.reserve(length);
+    for (const ArrayRow& row : form.rows) {
+        for (const ArrayCell& cell : row.cells) {
+            if (cell.isNumber)
+                AppendWholeNumber(out, cell.number);
+            else
+                out.append(cell.text);
+            if (cell.separator != 0) out.append(QChar(cell.separator));
+        }
+        if (row.end == RowEnd::Line)
+            out.append(kRowSeparator);
+        else if (row.end == RowEnd::Page)
+            out.append(kPageSeparator);
+    }
+    return out;
+}
+
+// The rows [first, last) of page `page` (from 1); false when there is no such page.
+bool PageRows(const ArrayForm& form, int page, size_t& first, size_t& last) {
+    const size_t index = static_cast<size_t>(page) - 1;
+    if (index > form.pageStarts.size()) return false;
+    first = index == 0 ? 0 : form.pageStarts[index - 1];
+    last = index < form.pageStarts.size() ? form.pageStarts[index] : form.rows.size();
+    return true;
+}
+
+enum class Located { Cell, Missing, Elsewhere };
+
+// The cell the indices select, when the form can tell: every level split has its
+// index, and the levels left unsplit hold no separator of theirs (an element counted
+// over the whole value crosses rows, which the form does not keep together).
+Located Locate(const ArrayForm& form, const Indices& indices, const ArrayCell*& cell) {
+    if (indices.column < 1) return Located::Elsewhere;
+    const ArrayRow* row = nullptr;
+    if (indices.page >= 1) {
+        if (indices.row < 1) return Located::Elsewhere;
+        size_t first = 0;
+        size_t last = 0;
+        if (!PageRows(form, indices.page, first, last)) return Located::Missing;
+        if (static_cast<size_t>(indices.row) > last - first) return Located::Missing;
+        row = &form.rows[first + static_cast<size_t>(indices.row) - 1];
+    } else if (indices.row >= 1) {
+        if (!form.pageStarts.empty()) return Located::Elsewhere;
+        if (static_cast<size_t>(indices.row) > form.rows.size()) return Located::Missing;
+        row = &form.rows[static_cast<size_t>(indices.row) - 1];
+    } else {
+        if (form.rows.size() != 1) return Located::Elsewhere;
+        row = &form.rows.front();
+    }
+    if (static_cast<size_t>(indices.column) > row->cells.size()) return Located::Missing;
+    cell = &row->cells[static_cast<size_t>(indices.column) - 1];
+    return Located::Cell;
+}
+
+ArrayRow EmptyRow(RowEnd end) {
+    ArrayRow row;
+    row.cells.emplace_back();
+    row.end = end;
+    return row;
+}
+
+// Adds `count` empty rows at `at`, the end of a page's rows (or of all rows): the row
+// before them now ends its line, the last new one ends as that row did.
+void InsertRows(ArrayForm& form, size_t at, size_t count) {
+    ArrayRow& before = form.rows[at - 1];
+    const RowEnd end = before.end;
+    before.end = RowEnd::Line;
+    std::vector<ArrayRow> added;
+    added.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        added.push_back(EmptyRow(i + 1 == count ? end : RowEnd::Line));
+    form.rows.insert(form.rows.begin() + static_cast<std::ptrdiff_t>(at),
+                     std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    for (size_t& start : form.pageStarts)
+        if (start >= at) start += count;
+}
+
+void AppendPages(ArrayForm& form, int pages) {
+    while (form.pageStarts.size() + 1 < static_cast<size_t>(pages)) {
+        form.rows.back().end = RowEnd::Page;
+        form.rows.push_back(EmptyRow(RowEnd::Text));
+        form.pageStarts.push_back(form.rows.size() - 1);
+    }
+}
+
+// A cell costs some tens of bytes where an empty part of the text costs a separator:
+// a write that would add many more parts than the value has, and a value too long, are
+// left to the text.
+constexpr size_t kModestGrowth = 4096;
+constexpr qsizetype kMaxFormText = 1 << 22;
+
+bool GrowsModestly(const ArrayForm& form, const Indices& indices) {
+    size_t added = 0;
+    size_t rowCells = 1;  // the cells of the row written to (a new row has one)
+    const size_t row = static_cast<size_t>(std::max(indices.row, 1));
+    if (indices.page >= 1) {
+        const size_t page = static_cast<size_t>(indices.page);
+        size_t first = 0;
+        size_t last = 0;
+        if (!PageRows(form, indices.page, first, last)) {
+            added += page - (form.pageStarts.size() + 1) + row - 1;
+        } else if (row > last - first) {
+            added += row - (last - first);
+        } else {
+            rowCells = form.rows[first + row - 1].cells.size();
+        }
+    } else if (indices.row >= 1) {
+        if (row > form.rows.size())
+            added += row - form.rows.size();
+        else
+            rowCells = form.rows[row - 1].cells.size();
+    } else {
+        rowCells = form.rows.front().cells.size();
+    }
+    const size_t column = static_cast<size_t>(std::max(indices.column, 1));
+    if (column > rowCells) added += column - rowCells;
+    return added <= kModestGrowth || added <= form.rows.size() + rowCells;
+}
+
+// The row an element write goes to, with the pages and rows it needs added; null,
+// with nothing changed, when the form cannot take the write (see Locate).
+ArrayRow* RowForWrite(ArrayForm& form, const Indices& indices) {
+    if (indices.column < 1) return nullptr;
+    if (indices.page >= 1) {
+        if (indices.row < 1) return nullptr;
+        AppendPages(form, indices.page);
+        size_t first = 0;
+        size_t last = 0;
+        PageRows(form, indices.page, first, last);
+        const size_t wanted = static_cast<size_t>(indices.row);
+        if (wanted > last - first) InsertRows(form, last, wanted - (last - first));
+        return &form.rows[first + wanted - 1];
+    }
+    if (indices.row >= 1) {
+        if (!form.pageStarts.empty()) return nullptr;
+        const size_t wanted = static_cast<size_t>(indices.row);
+        if (wanted > form.rows.size())
+            InsertRows(form, form.rows.size(), wanted - form.rows.size());
+        return &form.rows[wanted - 1];
+    }
+    return form.rows.size() == 1 ? &form.rows.front() : nullptr;
+}
+
+// The cell of column `column` of the row, the row read as it is split: its "、" and "，"
+// become ",", and it is extended with empty cells up to the column.
+ArrayCell& CellForWrite(ArrayRow& row, int column) {
+    if (row.wide > 0) {
+        for (ArrayCell& cell : row.cells)
+            if (cell.separator != 0) cell.separator = u',';
+        row.wide = 0;
+    }
+    const size_t wanted = static_cast<size_t>(column);
+    const size_t had = row.cells.size();
+    if (wanted > had) {
+        row.cells.resize(wanted);
+        for (size_t i = had - 1; i + 1 < wanted; ++i)
+            row.cells[i].separator = u',';
+    }
+    return row.cells[wanted - 1];
+}
+
+// The value of a variable entry kept as its element form.
+class ArrayValue final : public DeferredText {
+  public:
+    static constexpr int kKind = 2;
+    ArrayValue() : DeferredText(kKind, true) {}
+
+    // Shared with a reader that evaluates its indices: a write meanwhile makes its own.
+    std::shared_ptr<ArrayForm> form;
+
+    QString Write() const override { return WriteForm(*form); }
+};
+
+// The element form that describes the entry's value now, or null.
+ArrayValue* CurrentForm(const VariableEntry& entry) {
+    if (entry.state != TextEntryNumber::State::Deferred &&
+        entry.state != TextEntryNumber::State::Written)
+        return nullptr;
+    DeferredText* kept = entry.deferred.get();
+    return kept && kept->kind == ArrayValue::kKind ? static_cast<ArrayValue*>(kept) : nullptr;
+}
+
+// True when the form of the text could take a write with these indices (see Locate),
+// found without making the form.
+bool FormCanTake(const QString& text, const Indices& indices) {
+    if (indices.column < 1) return false;
+    if (indices.page >= 1) return indices.row >= 1;
+    if (text.contains(u'\u000B')) return false;
+    return indices.row >= 1 || !text.contains(kRowSeparator);
+}
+
+// An element write through the element form; false, with the entry unchanged, when
+// the form cannot take it (the text is then changed as it stands). Every given index
+// is at least 1, so the value is escaped.
+bool WriteThroughForm(VariableEntry& entry, const Indices& indices, const Evaluated& value) {
+    ArrayCell cell;
+    if (value.isNumber) {
+        cell.isNumber = true;
+        cell.number = value.number == 0 ? 0.0 : value.number;
+    } else if (ReadWholeNumber(value.text, cell.number)) {
+        cell.isNumber = true;
+    } else {
+        cell.text = HasElementSeparator(value.text) ? EscapeSeparators(value.text) : value.text;
+        // A line or page break in an element makes new rows: the text takes that.
+        if (cell.text.contains(u'\u000B') || cell.text.contains(kRowSeparator)) return false;
+    }
+    ArrayValue* kept = CurrentForm(entry);
+    if (!kept) {
+        const QString text = entry.Value();
+        if (text.size() > kMaxFormText || !FormCanTake(text, indices)) return false;
+        entry.deferred = std::make_unique<ArrayValue>();
+        kept = static_cast<ArrayValue*>(entry.deferred.get());
+        kept->form = BuildForm(text);
+        entry.state = TextEntryNumber::State::Written;
+    } else if (kept->form.use_count() > 1) {
+        kept->form = std::make_shared<ArrayForm>(*kept->form);
+    }
+    ArrayForm& form = *kept->form;
+    if (!GrowsModestly(form, indices)) return false;
+    ArrayRow* row = RowForWrite(form, indices);
+    if (!row) return false;
+    ArrayCell& target = CellForWrite(*row, indices.column);
+    cell.separator = target.separator;
+    target = std::move(cell);
+    // A single element is a plain text; as a text it also reads "{no}" as missing.
+    if (form.rows.size() == 1 && form.rows.front().cells.size() == 1) {
+        entry.Set(WriteForm(form));
+        return true;
+    }
+    entry.state = TextEntryNumber::State::Deferred;
+    entry.value = QString();
+    return true;
+}
+
+// The text of a form a reader holds; kept in the entry when the form is still its own.
+QString TextOfForm(const VariableEntry& entry, const std::shared_ptr<const ArrayForm>& form) {
+    QString text = WriteForm(*form);
+    const ArrayValue* kept = CurrentForm(entry);
+    if (kept && kept->form == form && entry.state == TextEntryNumber::State::Deferred) {
+        entry.value = text;
+        entry.state = TextEntryNumber::State::Written;
+    }
+    return text;
+}
+
 // ---- Argument lists ---------------------------------------------------------------------
 
 // The values of an argument list as EvaluateList joins them: each piece escaped, joined
@@ -455,9 +818,9 @@ void StoreVariable(Runtime& rt, const QString& name, const QString& value) {
     rt.Variables.Add(name).Set(value);
 }
 
-// Assignment to Ａ（…）: one element, row or page of the variable. The value is the
-// caller's own copy: evaluating the indices may run statements.
-void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
+// Assignment to Ａ（…）: one element, row or page of the variable. The value is a copy
+// of the caller's: evaluating the indices may run statements.
+void SetElement(Runtime& rt, AssignTarget& target, const Evaluated newValue) {
     if (!target.closing) {
         ReportError(rt, 23, kStyleExclamation, target.name);
         return;
@@ -470,12 +833,16 @@ void SetElement(Runtime& rt, AssignTarget& target, const QString& value) {
         ReportError(rt, 31, kStyleExclamation);
         return;
     }
+    VariableEntry* entry = DirectVariable(rt, target.base, target.ref);
+    if (entry && !ReadsAsMissing(*entry) && indices.allGiven &&
+        WriteThroughForm(*entry, indices, newValue))
+        return;
+
     // A value given to one element must stay one element; a whole row or page (index 0)
     // takes the value as a list.
+    const QString value = newValue.Text();
     const QString element =
         indices.allGiven && HasElementSeparator(value) ? EscapeSeparators(value) : value;
-
-    VariableEntry* entry = DirectVariable(rt, target.base, target.ref);
     if (entry && !ReadsAsMissing(*entry)) {
         QString& stored = entry->MutableValue();
         const std::shared_ptr<ArrayShape> shape = ShapeOf(rt, stored);
@@ -531,7 +898,8 @@ void SetVariable(Runtime& rt, const QString& name, const QString& value) {
     // Evaluating the indices can run statements, which overwrite the registers the
     // caller may have passed (CommandWord): keep copies, at the cost of a reference.
     AssignTarget target = PlanAssignTarget(rt, name);
-    const QString content = value;
+    Evaluated content;
+    content.text = value;
     SetElement(rt, target, content);
 }
 
@@ -605,13 +973,8 @@ bool SelectElement(Runtime& rt, const QString& value, const Indices& indices, qs
     return whole || Narrow(*shape, Level::Column, indices.column, start, end);
 }
 
-}  // namespace
-
-QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list) {
-    const QString value = valueText;  // the evaluation below may overwrite a register
-    Indices indices;
-    if (!EvaluateIndices(rt, list, indices)) return {};
-    // The evaluation above may have run script code; the range is found afterwards.
+// The element of the text that the evaluated indices select.
+QString ReadSelected(Runtime& rt, const QString& value, const Indices& indices) {
     qsizetype start = 0;
     qsizetype end = 0;
     bool whole = false;
@@ -621,13 +984,8 @@ QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list
     return UnescapeSeparators(value.mid(start, end - start));
 }
 
-double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList& list) {
-    // The evaluation below may overwrite a register or the variable the text is in;
-    // constant indices run no code.
-    const QString value = list.constant ? QString() : valueText;
-    const QString& text = list.constant ? valueText : value;
-    Indices indices;
-    if (!EvaluateIndices(rt, list, indices)) return 0;
+// ToNumber of ReadSelected, without making the element's text.
+double NumberSelected(Runtime& rt, const QString& text, const Indices& indices) {
     qsizetype start = 0;
     qsizetype end = 0;
     bool whole = false;
@@ -636,6 +994,79 @@ double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList&
     // others that end it too ("、" by ",", "{**}" by ","): the leading number of the
     // range is that of the element's text.
     return ToNumber(QStringView(text).sliced(start, end - start));
+}
+
+double CellNumber(const ArrayCell& cell) {
+    // Unescaping does not change the leading number (see NumberSelected).
+    return cell.isNumber ? cell.number : ToNumber(cell.text);
+}
+
+Evaluated CellValue(const ArrayCell& cell) {
+    Evaluated v;
+    if (cell.isNumber) {
+        v.isNumber = true;
+        v.number = cell.number;
+    } else {
+        v.text = UnescapeSeparators(cell.text);
+    }
+    return v;
+}
+
+// A read of an entry kept as its element form. The form is held as it is before the
+// indices are evaluated (which may run statements that change the variable).
+template <class Result, class FromCell, class FromText>
+Result ReadThroughForm(Runtime& rt, const VariableEntry& entry, const ArrayValue& kept,
+                       const IndexList& list, FromCell&& fromCell, FromText&& fromText) {
+    const std::shared_ptr<const ArrayForm> form = kept.form;
+    const bool written = entry.state == TextEntryNumber::State::Written;
+    const QString text = written ? entry.value : QString();
+    Indices indices;
+    if (!EvaluateIndices(rt, list, indices)) return Result{};
+    const ArrayCell* cell = nullptr;
+    switch (Locate(*form, indices, cell)) {
+        case Located::Cell:
+            return fromCell(*cell);
+        case Located::Missing:
+            return Result{};
+        case Located::Elsewhere:
+            break;
+    }
+    return fromText(written ? text : TextOfForm(entry, form), indices);
+}
+
+}  // namespace
+
+QString ReadElement(Runtime& rt, const QString& valueText, const IndexList& list) {
+    const QString value = valueText;  // the evaluation below may overwrite a register
+    Indices indices;
+    if (!EvaluateIndices(rt, list, indices)) return {};
+    // The evaluation above may have run script code; the range is found afterwards.
+    return ReadSelected(rt, value, indices);
+}
+
+Evaluated ReadElementValue(Runtime& rt, const VariableEntry& entry, const IndexList& list) {
+    const ArrayValue* kept = CurrentForm(entry);
+    if (!kept) {
+        Evaluated v;
+        v.text = ReadElement(rt, entry.Value(), list);
+        return v;
+    }
+    return ReadThroughForm<Evaluated>(rt, entry, *kept, list, CellValue,
+                                      [&](const QString& text, const Indices& indices) {
+                                          Evaluated v;
+                                          v.text = ReadSelected(rt, text, indices);
+                                          return v;
+                                      });
+}
+
+double ReadElementNumber(Runtime& rt, const QString& valueText, const IndexList& list) {
+    // The evaluation below may overwrite a register or the variable the text is in;
+    // constant indices run no code.
+    const QString value = list.constant ? QString() : valueText;
+    const QString& text = list.constant ? valueText : value;
+    Indices indices;
+    if (!EvaluateIndices(rt, list, indices)) return 0;
+    return NumberSelected(rt, text, indices);
 }
 
 AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
@@ -656,7 +1087,7 @@ AssignTarget PlanAssignTarget(Runtime& rt, const QString& name) {
 
 void AssignElsewhere(Runtime& rt, AssignTarget& target, const Evaluated& value) {
     if (target.element) {
-        SetElement(rt, target, value.Text());
+        SetElement(rt, target, value);
         return;
     }
     VariableEntry* entry = DirectVariable(rt, target.name, target.ref);
@@ -703,6 +1134,12 @@ double ReadElementNumber(Runtime& rt, const VariableEntry& entry, const IndexLis
         if (entry.deferred->kind == ArgumentList::kKind)
             return static_cast<const ArgumentList&>(*entry.deferred)
                 .ElementNumber(list.known.column);
+    }
+    if (const ArrayValue* kept = CurrentForm(entry)) {
+        return ReadThroughForm<double>(rt, entry, *kept, list, CellNumber,
+                                       [&](const QString& text, const Indices& indices) {
+                                           return NumberSelected(rt, text, indices);
+                                       });
     }
     return ReadElementNumber(rt, entry.Value(), list);
 }

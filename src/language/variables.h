@@ -93,6 +93,8 @@ struct IndexList {
 IndexList PlanIndexList(Runtime& rt, const QString& list);
 // ReadElement with a planned index list.
 QString ReadElement(Runtime& rt, const QString& value, const IndexList& indices);
+// The element of a variable's value; a value kept as its elements is not written.
+Evaluated ReadElementValue(Runtime& rt, const VariableEntry& entry, const IndexList& indices);
 // ToNumber (ReadElement (…)), without making the element's text.
 double ReadElementNumber(Runtime& rt, const QString& value, const IndexList& indices);
 // The same for the value of a variable entry, which may be an argument list that need

@@ -287,8 +287,11 @@ QString ReferenceRead(QString value, const std::vector<int>& indices) {
 }
 
 // Random writes and reads of elements, each checked against splitting and joining the
-// whole value the plain way.
-void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex) {
+// whole value the plain way. With `wholeEachStep` the whole value is read after every
+// write and elements are read from it; without, elements are read from the variable and
+// the whole value only now and then, so that runs of element accesses meet no whole read.
+void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex,
+                       bool wholeEachStep = true) {
     std::mt19937 random(seed);
     const QString pieces[] = {QStringLiteral("a"),   QStringLiteral("bc"), QStringLiteral(","),
                               QStringLiteral("、"),  QStringLiteral("，"), QStringLiteral("\r\n"),
@@ -323,13 +326,20 @@ void CheckRandomAccess(unsigned seed, int rounds, int maxPieces, int maxIndex) {
                 expected =
                     ReferenceWrite(expected, indices, all ? EscapeSeparators(element) : element);
                 SetVariable(rt, QStringLiteral("Ｖ（") + list + u'）', element);
-                ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
-            } else {
+                if (wholeEachStep || random() % 8 == 0) {
+                    ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected) << "write (" << S(list) << ")";
+                }
+            } else if (wholeEachStep) {
                 ASSERT_EQ(ReadElement(rt, GetVariable(rt, U(u"Ｖ")), list),
+                          ReferenceRead(expected, indices))
+                    << S(expected) << " read (" << S(list) << ")";
+            } else {
+                ASSERT_EQ(ValueOf(rt, QStringLiteral("Ｖ（") + list + u'）'),
                           ReferenceRead(expected, indices))
                     << S(expected) << " read (" << S(list) << ")";
             }
         }
+        ASSERT_EQ(GetVariable(rt, U(u"Ｖ")), expected);
         ASSERT_EQ(rt.LastErrorNumber, 0);
     }
 }
@@ -342,6 +352,13 @@ TEST(SetVariable, RandomAccessAgreesWithSplittingAndJoining) {
 // each time): the same random accesses on values long enough to be kept.
 TEST(SetVariable, RandomAccessToLongValuesAgreesWithSplittingAndJoining) {
     CheckRandomAccess(20240602, 60, 160, 40);
+}
+
+// The same without a whole read between the accesses, and with indices mostly in
+// range, so that the value stays kept as its elements from one access to the next.
+TEST(SetVariable, RandomAccessWithoutWholeReadsAgreesWithSplittingAndJoining) {
+    CheckRandomAccess(20240603, 300, 12, 4, false);
+    CheckRandomAccess(20240604, 60, 160, 40, false);
 }
 
 // (What filling costs is a bench figure: bench/programs/d_array_100k.)
@@ -480,6 +497,52 @@ TEST(VariableEntries, RememberedReferencesAnswerLikeALookUp) {
     SetVariable(rt, U(u"Ａ"), U(u"3"));
     ASSERT_NE(DirectVariable(rt, U(u"Ａ"), ref), nullptr);
     EXPECT_EQ(DirectVariable(rt, U(u"Ａ"), ref)->Value(), U(u"3"));
+}
+
+// A value written element by element is kept without its text; every reader of the
+// whole value still gets the text, and a replaced text does not keep the elements.
+TEST(VariableEntries, ValuesKeptAsElementsReadAsTheirText) {
+    Quiet q;
+    Runtime& rt = q.rt;
+    SetVariable(rt, U(u"Ａ"), U(u"5、x"));
+    for (int i = 3; i <= 6; ++i)
+        SetVariable(rt, QStringLiteral("Ａ（%1）").arg(i), QString::number(i * 10));
+    SetVariable(rt, U(u"Ａ（2）"), U(u"y,z"));
+    const QString expected = U(u"5,y{**}z,30,40,50,60");
+    VariableRef ref;
+    VariableEntry* entry = DirectVariable(rt, U(u"Ａ"), ref);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(ReadsAsMissing(*entry));
+    EXPECT_EQ(VariableNumber(*entry), 5);
+
+    // A copy of the table holds the text itself.
+    const KeyedTable<QString> copy = rt.Variables;
+    EXPECT_EQ(copy.Get(U(u"Ａ")), expected);
+    QStringList listed;
+    rt.Variables.ForEach(
+        [&](const QString& name, const QString& value) { listed.append(name + u'=' + value); });
+    EXPECT_EQ(listed, QStringList{U(u"Ａ=") + expected});
+
+    // Written once, the text and the elements are both kept: reads and writes go on.
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), expected);
+    EXPECT_EQ(ValueOf(rt, U(u"Ａ（2）")), U(u"y,z"));
+    SetVariable(rt, U(u"Ａ（7）"), U(u"70"));
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), expected + U(u",70"));
+    EXPECT_NE(entry->deferred, nullptr);
+
+    // The whole value replaced: the elements go with the old text.
+    SetVariable(rt, U(u"Ａ"), U(u"p、q"));
+    entry = DirectVariable(rt, U(u"Ａ"), ref);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->deferred, nullptr);
+    EXPECT_EQ(ValueOf(rt, U(u"Ａ（2）")), U(u"q"));
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), U(u"p、q"));
+    SetVariable(rt, U(u"Ａ（3）"), U(u"r"));
+    AssignTarget target = PlanAssignTarget(rt, U(u"Ａ"));
+    AssignNumber(rt, target, 8, QString());
+    EXPECT_EQ(entry->deferred, nullptr);
+    EXPECT_EQ(GetVariable(rt, U(u"Ａ")), U(u"8"));
+    EXPECT_EQ(rt.LastErrorNumber, 0);
 }
 
 // A whole number stored without its text reads exactly as the text it would have been
