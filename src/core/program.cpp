@@ -1,18 +1,18 @@
 #include "core/program.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "core/text_helpers.h"
 
 namespace vorn {
 
-bool FastPaths() {
-    static const bool enabled = [] {
-        const char* general = std::getenv("VORNELIA_GENERAL_PATH");
-        return !(general && *general && std::string_view(general) != "0");
-    }();
-    return enabled;
-}
+namespace detail {
+const bool generalPath = [] {
+    const char* general = std::getenv("VORNELIA_GENERAL_PATH");
+    return general && *general && std::string_view(general) != "0";
+}();
+}  // namespace detail
 
 void Program::Prepare(const QString& programText, const QStringList& rawLines,
                       std::vector<int32_t> depths) {
@@ -48,6 +48,14 @@ void Program::Renew(StatementCache& statements, ProgramNode& node, const QString
         node.kind = LineKind::LoopClosing;
     else
         node.kind = LineKind::Statement;
+    if (node.text == QStringLiteral("もし終わり"))
+        node.ifRole = IfRole::End;
+    else if (node.text == QStringLiteral("他なら") || node.text == QStringLiteral("でないなら"))
+        node.ifRole = IfRole::Otherwise;
+    else if (node.text.startsWith(QStringLiteral("他でもし")))
+        node.ifRole = IfRole::OtherwiseIf;
+    else
+        node.ifRole = IfRole::None;
     // The old plan may be running further up (a line that changed under its own run):
     // retired, not destroyed.
     const bool running = node.statement.plan && node.statement.plan->running > 0;

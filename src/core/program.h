@@ -30,10 +30,19 @@ enum class LineKind : uint8_t {
     LoopClosing,   // holds both "繰り返" and "終わり"
 };
 
+// What a line means to the もし block around it.
+enum class IfRole : uint8_t {
+    None,
+    End,          // "もし終わり"
+    Otherwise,    // "他なら" or "でないなら"
+    OtherwiseIf,  // begins with "他でもし"
+};
+
 struct ProgramNode {
     QString source;  // the line as ProgramLines held it when the node was made
     QString text;    // trimmed
     LineKind kind = LineKind::Statement;
+    IfRole ifRole = IfRole::None;
     // What the walk of the main level reads from the line as it stands.
     bool opensProcedure = false;   // begins with "手順は"
     bool closesProcedure = false;  // begins with "終わり"
@@ -81,8 +90,14 @@ class Program {
     QHash<QString, int32_t> labels_;
 };
 
+namespace detail {
+extern const bool generalPath;
+}
+
 // The general path: every fast path off, so that the language's own text searches and
 // parses answer. Read once from VORNELIA_GENERAL_PATH; the test suite runs both ways.
-bool FastPaths();
+inline bool FastPaths() {
+    return !detail::generalPath;
+}
 
 }  // namespace vorn

@@ -552,20 +552,19 @@ void RunIfBlock(Runtime& rt, bool condition, qsizetype head, int level) {
             rt.LineJumped = kTrue;
             return;
         }
-        const QString& line = slot->text;
         const int depth = DepthOf(rt, p);
         bool run = false;
         if (depth == level) {
-            if (line == QStringLiteral("もし終わり")) break;
-            if (line == QStringLiteral("他なら") || line == QStringLiteral("でないなら")) {
+            if (slot->ifRole == IfRole::End) break;
+            if (slot->ifRole == IfRole::Otherwise) {
                 if (condition) break;
                 condition = true;
                 ++p;
                 continue;
             }
-            if (line.startsWith(QStringLiteral("他でもし"))) {
+            if (slot->ifRole == IfRole::OtherwiseIf) {
                 if (condition) break;
-                rt.ArgWo = line.mid(4);
+                rt.ArgWo = slot->text.mid(4);
                 CurrentLineCounter(rt) = static_cast<int32_t>(p);
                 IfStatement(rt);
                 break;
