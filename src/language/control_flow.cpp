@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/command_dispatch.h"
@@ -66,10 +67,10 @@ double RoundHalfEven(double v) {
     return std::nearbyint(v);
 }
 
-int32_t ToInt32(double v) {
+// A loop's まで and 回 are 32-bit whole numbers; nothing when the value is beyond them.
+std::optional<int32_t> WholeBound(double v) {
     const double r = RoundHalfEven(v);
-    if (!(r >= -2147483648.0)) return INT32_MIN;
-    if (r > 2147483647.0) return INT32_MAX;
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::nullopt;
     return static_cast<int32_t>(r);
 }
 
@@ -97,50 +98,83 @@ bool OpensBlockLoop(const QString& line) {
            !line.contains(QStringLiteral("ぬける")) && !line.contains(QStringLiteral("抜ける"));
 }
 
-// The counter variable of a loop. Its look-ups are remembered, and a whole number is
-// stored as a number, its text written only when something reads it.
+// The counter of a loop: its variable, or the loop's own count when a まで loop names
+// none. Its look-ups are remembered, and a whole number is stored as a number, its text
+// written only when something reads it.
+//
+// A counter's range is the numbers of magnitude below 10^15. Up to there a number is
+// written with every digit of its whole part (15 significant digits), so adding 1 gives
+// a value that is written differently and reads back exactly; beyond it v + 1 would be
+// written as v, and the counter could neither count nor reach its end. A start outside
+// the range is refused before the loop runs, and a counter that would step out of it
+// ends the loop; both report message 31.
 struct LoopCounter {
-    QString name;  // empty: no counter variable
-    int32_t end = -1;
+    enum class Step : uint8_t { Continue, End, OutOfRange };
+
+    QString name;                // empty: no counter variable
+    bool counting = false;       // the loop advances a counter (its variable or its own)
+    std::optional<int32_t> end;  // the まで value
     AssignTarget target;
     VariableRef read;
+    double own = 0;  // the value, when no variable holds it
+
+    static bool InRange(double v) { return std::fabs(v) < 1e15; }
 
     void Name(Runtime& rt, const QString& counterName) {
         name = counterName;
+        counting = true;
         target = PlanAssignTarget(rt, counterName);
     }
-    // ToNumber (GetVariable (name)); an entry reading as "{no}" gives 0 either way.
+    // ToNumber (GetVariable (name)), or of the element the name selects; an entry
+    // reading as "{no}" gives 0 either way.
     double Value(Runtime& rt) {
+        if (name.isEmpty()) return own;
+        if (target.element && target.closing && !target.base.isEmpty()) {
+            const QString value = GetVariable(rt, target.base);
+            return IsNotFound(value) ? 0.0 : ReadElementNumber(rt, value, target.indices);
+        }
         if (const VariableEntry* entry = DirectVariable(rt, name, read))
             return VariableNumber(*entry);
         return ToNumber(GetVariable(rt, name));
     }
     // SetVariable (name, the number's text, or 0 when it has none).
-    void Store(Runtime& rt, double v) { AssignNumber(rt, target, v, QStringLiteral("0")); }
-
-    // Remembers v, stores v + 1, and tells whether v was the end value.
-    bool AdvanceAndReachedEnd(Runtime& rt) {
-        const double v = Advance(rt);
-        return v == end;
+    void Store(Runtime& rt, double v) {
+        if (name.isEmpty())
+            own = v;
+        else
+            AssignNumber(rt, target, v, QStringLiteral("0"));
     }
-    void Increment(Runtime& rt) { Advance(rt); }
+    // True when a まで loop starting at the counter's value runs no pass: the start is
+    // beyond the end already.
+    bool StartsBeyondEnd(Runtime& rt) { return end && Value(rt) > *end; }
 
-  private:
-    // Stores the value plus 1 and gives the value. A counter that is a variable holding
-    // a whole number is read and written in its entry.
-    double Advance(Runtime& rt) {
-        if (!target.element) {
+    // Stores the value plus 1. A まで loop ends once the counter has passed its end,
+    // whether by this step or by the body moving it; a loop that names 永遠 and a
+    // counter but no まで ends when the value it advanced from is -1.
+    Step Advance(Runtime& rt) {
+        double v;
+        if (!name.isEmpty() && !target.element) {
             if (VariableEntry* entry = DirectVariable(rt, name, target.ref)) {
-                const double v = VariableNumber(*entry);
+                v = VariableNumber(*entry);
                 if (IsExactWholeNumber(v + 1)) {
                     entry->SetWholeNumber(v + 1);
-                    return v;
+                    return Reached(v);
                 }
+            } else {
+                v = Value(rt);
             }
+        } else {
+            v = Value(rt);
         }
-        const double v = Value(rt);
+        if (!InRange(v + 1)) return Step::OutOfRange;
         Store(rt, v + 1);
-        return v;
+        return Reached(v);
+    }
+
+  private:
+    Step Reached(double from) const {
+        if (end) return from + 1 > *end ? Step::End : Step::Continue;
+        return from == -1 ? Step::End : Step::Continue;
     }
 };
 
@@ -208,48 +242,107 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
     return n;
 }
 
+// Message 31 for a loop that cannot count, shown at the loop's own line.
+void ReportOutOfRange(Runtime& rt, int32_t loopLine) {
+    CurrentLineCounter(rt) = loopLine;
+    ReportError(rt, 31, kStyleExclamation);
+}
+
+// Advances the counter after a pass; true when the loop goes on. In the forever form
+// the counter may end the loop; a counted loop only stops at its count.
+bool AdvanceCounter(Runtime& rt, LoopCounter& counter, bool forever, int32_t loopLine) {
+    if (!counter.counting) return true;
+    switch (counter.Advance(rt)) {
+        case LoopCounter::Step::Continue:
+            return true;
+        case LoopCounter::Step::End:
+            return !forever;
+        case LoopCounter::Step::OutOfRange:
+            ReportOutOfRange(rt, loopLine);
+            return false;
+    }
+    return false;
+}
+
 void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t count,
                     LoopCounter& counter) {
+    const int32_t loopLine = CurrentLineCounter(rt);
     StatementSlot statement;
     if (forever) {
+        if (counter.StartsBeyondEnd(rt)) return;
         for (;;) {
             RunComnd(rt, body, statement);
             ProcessEvents(rt);
             if (LoopExit(rt)) break;
-            if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
+            if (!AdvanceCounter(rt, counter, true, loopLine)) break;
         }
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
         RunComnd(rt, body, statement);
         if (LoopExit(rt)) break;
-        if (!counter.name.isEmpty()) counter.Increment(rt);
+        if (!AdvanceCounter(rt, counter, false, loopLine)) break;
     }
 }
 
+// Continues after the closing line of the loop whose first body line is `first`,
+// without running the body.
+void SkipBlockLoop(Runtime& rt, qsizetype first) {
+    const qsizetype n = FindClosingLine(rt, first);
+    if (rt.StopRequested) return;
+    CurrentLineCounter(rt) = static_cast<int32_t>(n);
+    rt.LineJumped = kTrue;
+}
+
 void RunBlockLoop(Runtime& rt, bool forever, int32_t count, LoopCounter& counter) {
-    const qsizetype first = CurrentLineCounter(rt) + 1;
+    const int32_t loopLine = CurrentLineCounter(rt);
+    const qsizetype first = loopLine + 1;
+    if (forever ? counter.StartsBeyondEnd(rt) : count < 1) {
+        SkipBlockLoop(rt, first);
+        return;
+    }
     qsizetype n = first;
-    if (forever) {
-        for (;;) {
-            const PassEnd end = RunPass(rt, first, n);
-            if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
-            ProcessEvents(rt);
-            if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
-        }
-    } else if (count < 1) {
-        n = FindClosingLine(rt, first);
-    } else {
-        for (int32_t i = 0; i < count; ++i) {
-            const PassEnd end = RunPass(rt, first, n);
-            if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
-            if (!counter.name.isEmpty()) counter.Increment(rt);
-        }
+    const int32_t passes = forever ? 0 : count;
+    for (int32_t i = 0; forever || i < passes; ++i) {
+        const PassEnd end = RunPass(rt, first, n);
+        if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
+        if (forever) ProcessEvents(rt);
+        if (!AdvanceCounter(rt, counter, forever, loopLine)) break;
     }
     if (!rt.StopRequested) {
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
         rt.LineJumped = kTrue;
     }
+}
+
+// The bounds of a loop as numbers, or message 31 when one is outside what the loop
+// can count with: 回 and まで are 32-bit whole numbers, a counter's start is in the
+// counter's range.
+struct LoopBounds {
+    int32_t count = 0;
+    std::optional<int32_t> end;
+    double start = 0;
+};
+bool ReadBounds(Runtime& rt, const QString& times, const QString& untilValue,
+                const QString& fromValue, const QString& counterName, bool forever,
+                LoopBounds& bounds) {
+    // Evaluated in this order whether or not the loop uses them (a procedure called
+    // there runs either way); only the bounds in use must be in range.
+    std::optional<int32_t> count;
+    if (!times.isEmpty()) count = WholeBound(NumberOf(rt, times));
+    if (!untilValue.isEmpty()) {
+        bounds.end = WholeBound(NumberOf(rt, untilValue));
+        if (!bounds.end) return false;
+    } else if (!forever && !times.isEmpty()) {
+        if (!count) return false;
+        bounds.count = *count;
+    }
+    if (counterName.isEmpty() && !bounds.end) return true;
+    if (!fromValue.isEmpty())
+        bounds.start = NumberOf(rt, fromValue);
+    else if (!counterName.isEmpty())
+        bounds.start = NumberOf(rt, counterName);
+    return LoopCounter::InRange(bounds.start);
 }
 
 void Loop(Runtime& rt) {
@@ -271,7 +364,6 @@ void Loop(Runtime& rt) {
     QString counterName = rt.ArgHe;
     const QString forever = QStringLiteral("永遠");
 
-    const int32_t count = times.isEmpty() ? 0 : ToInt32(NumberOf(rt, times));
     bool isForever = particles[1] == forever;
     if (!isForever && counterName == forever) {
         isForever = true;
@@ -282,18 +374,24 @@ void Loop(Runtime& rt) {
         ReportError(rt, 35, kStyleInformation);
         return;
     }
-    if (!isForever) isForever = rt.MarkedSentence.startsWith(forever);
+    if (!isForever) isForever = rt.MarkedSentence.startsWith(forever) || !untilValue.isEmpty();
 
-    LoopCounter counter;
-    if (!untilValue.isEmpty()) {
-        counter.end = ToInt32(NumberOf(rt, untilValue));
-        isForever = true;
+    LoopBounds bounds;
+    if (!ReadBounds(rt, times, untilValue, fromValue, counterName, isForever, bounds)) {
+        ReportError(rt, 31, kStyleExclamation);
+        if (body.isEmpty()) SkipBlockLoop(rt, CurrentLineCounter(rt) + 1);
+        rt.ExitLoop = 0;
+        return;
     }
+    LoopCounter counter;
+    counter.end = bounds.end;
     if (!counterName.isEmpty()) {
         counter.Name(rt, counterName);
-        const double start =
-            fromValue.isEmpty() ? NumberOf(rt, counterName) : NumberOf(rt, fromValue);
-        counter.Store(rt, start);
+        counter.Store(rt, bounds.start);
+    } else if (bounds.end) {
+        // A まで loop without a counter variable counts on its own.
+        counter.counting = true;
+        counter.own = bounds.start;
     }
 
     if (!body.isEmpty()) {
@@ -303,9 +401,9 @@ void Loop(Runtime& rt) {
             ReportError(rt, 22, kStyleInformation);
             return;
         }
-        RunOneLineLoop(rt, body.mid(open + 1, close - open - 1), isForever, count, counter);
+        RunOneLineLoop(rt, body.mid(open + 1, close - open - 1), isForever, bounds.count, counter);
     } else {
-        RunBlockLoop(rt, isForever, count, counter);
+        RunBlockLoop(rt, isForever, bounds.count, counter);
     }
     rt.ExitLoop = 0;
 }
