@@ -18,15 +18,16 @@ struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
 struct ValuePlan;           // language/values.cpp
 struct IfPlan;              // language/conditions.cpp
+struct LoopPlan;            // language/control_flow.cpp
 
 // TextCache categories.
 enum TextCategory : int {
-    kTextContainedWords = 0,  // command word found by containment → number as text
-    kTextPostfix = 1,         // arithmetic text → postfix form
-    kTextControlNames = 2,    // window handle of an added control → script name
-    kTextMenuPaths = 3,       // menu item id → menu path
-    kTextPictureFiles = 4,    // picture or window handle → file name or object key
-    kTextProcedureParams = 5, // procedure name as written → parameter list
+    kTextContainedWords = 0,   // command word found by containment → number as text
+    kTextPostfix = 1,          // arithmetic text → postfix form
+    kTextControlNames = 2,     // window handle of an added control → script name
+    kTextMenuPaths = 3,        // menu item id → menu path
+    kTextPictureFiles = 4,     // picture or window handle → file name or object key
+    kTextProcedureParams = 5,  // procedure name as written → parameter list
 };
 // Int32Cache categories (the handler categories 0 and 1 are typed tables below).
 enum Int32Category : int {
@@ -59,6 +60,8 @@ struct Caches {
     QHash<QString, std::shared_ptr<const ValuePlan>> Values;
     // Each もし statement taken apart: conditions and branches.
     QHash<QString, std::shared_ptr<const IfPlan>> Conditions;
+    // Each 繰り返 sentence taken apart: its particles, its form and its counter.
+    QHash<QString, std::shared_ptr<const LoopPlan>> Loops;
 
     // Changes with every reset and every new command binding, so anything that copied a
     // handler out of CommandHandlers can tell whether its copy still holds.
@@ -66,9 +69,12 @@ struct Caches {
 
     void Reset() {
         ++Generation;
-        for (auto& t : Text) t.Clear();
-        for (auto& t : Int32) t.Clear();
-        for (auto& t : Int16) t.Clear();
+        for (auto& t : Text)
+            t.Clear();
+        for (auto& t : Int32)
+            t.Clear();
+        for (auto& t : Int16)
+            t.Clear();
         CommandHandlers.Clear();
         FunctionHandlers.Clear();
         NonFunctions.Clear();
@@ -76,6 +82,7 @@ struct Caches {
         ArrayShapes.clear();
         Values.clear();
         Conditions.clear();
+        Loops.clear();
     }
 };
 

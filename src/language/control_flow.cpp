@@ -108,41 +108,45 @@ bool OpensBlockLoop(const QString& line) {
 // written as v, and the counter could neither count nor reach its end. A start outside
 // the range is refused before the loop runs, and a counter that would step out of it
 // ends the loop; both report message 31.
+// Where a counter variable is read and written, its look-ups remembered.
+struct CounterPlace {
+    AssignTarget target;  // the name as written, taken apart for SetVariable
+    VariableRef read;
+};
+
 struct LoopCounter {
     enum class Step : uint8_t { Continue, End, OutOfRange };
 
-    QString name;                // empty: no counter variable
-    bool counting = false;       // the loop advances a counter (its variable or its own)
-    std::optional<int32_t> end;  // the まで value
-    AssignTarget target;
-    VariableRef read;
-    double own = 0;  // the value, when no variable holds it
+    CounterPlace* place = nullptr;  // null: no counter variable
+    bool counting = false;          // the loop advances a counter (its variable or its own)
+    std::optional<int32_t> end;     // the まで value
+    double own = 0;                 // the value, when no variable holds it
 
     static bool InRange(double v) { return std::fabs(v) < 1e15; }
 
-    void Name(Runtime& rt, const QString& counterName) {
-        name = counterName;
+    void Place(CounterPlace& counterPlace) {
+        place = &counterPlace;
         counting = true;
-        target = PlanAssignTarget(rt, counterName);
     }
     // ToNumber (GetVariable (name)), or of the element the name selects; an entry
     // reading as "{no}" gives 0 either way.
     double Value(Runtime& rt) {
-        if (name.isEmpty()) return own;
+        if (!place) return own;
+        const AssignTarget& target = place->target;
         if (target.element && target.closing && !target.base.isEmpty()) {
             const QString value = GetVariable(rt, target.base);
             return IsNotFound(value) ? 0.0 : ReadElementNumber(rt, value, target.indices);
         }
-        if (const VariableEntry* entry = DirectVariable(rt, name, read))
+        if (const VariableEntry* entry = DirectVariable(rt, target.name, place->read))
             return VariableNumber(*entry);
-        return ToNumber(GetVariable(rt, name));
+        return ToNumber(GetVariable(rt, target.name));
     }
     // SetVariable (name, the number's text, or 0 when it has none).
     void Store(Runtime& rt, double v) {
-        if (name.isEmpty())
+        if (!place)
             own = v;
         else
-            AssignNumber(rt, target, v, QStringLiteral("0"));
+            AssignNumber(rt, place->target, v, QStringLiteral("0"));
     }
     // True when a まで loop starting at the counter's value runs no pass: the start is
     // beyond the end already.
@@ -152,20 +156,17 @@ struct LoopCounter {
     // whether by this step or by the body moving it; a loop that names 永遠 and a
     // counter but no まで ends when the value it advanced from is -1.
     Step Advance(Runtime& rt) {
-        double v;
-        if (!name.isEmpty() && !target.element) {
-            if (VariableEntry* entry = DirectVariable(rt, name, target.ref)) {
-                v = VariableNumber(*entry);
+        if (place && !place->target.element) {
+            AssignTarget& target = place->target;
+            if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
+                const double v = VariableNumber(*entry);
                 if (IsExactWholeNumber(v + 1)) {
                     entry->SetWholeNumber(v + 1);
                     return Reached(v);
                 }
-            } else {
-                v = Value(rt);
             }
-        } else {
-            v = Value(rt);
         }
+        const double v = Value(rt);
         if (!InRange(v + 1)) return Step::OutOfRange;
         Store(rt, v + 1);
         return Reached(v);
@@ -315,6 +316,97 @@ void RunBlockLoop(Runtime& rt, bool forever, int32_t count, LoopCounter& counter
     }
 }
 
+}  // namespace
+
+// A 繰り返 sentence taken apart. Its particles and its form depend only on the
+// sentence, so a loop that starts once per pass of an outer loop works them out once;
+// the value plans of its bounds and the place of its counter are found on first use.
+struct LoopPlan {
+    // The registers the sentence came with besides the marked sentence, its key.
+    QString argWoIn;
+    QString argHeIn;
+    // The registers after the particles were marked, from the text pool.
+    QString marked;
+    QString argWo;
+    QString argHe;
+
+    QString times;       // the 回 argument
+    QString untilValue;  // the まで argument
+    QString fromValue;   // the から argument
+    QString counterName;
+    bool forever = false;
+    bool missingArguments = false;  // neither 回, まで nor 永遠: message 35
+    bool oneLine = false;
+    bool bodyUnquoted = false;  // a one-line body without 「」: message 22
+    QString body;               // the one-line body, inside its 「」
+
+    mutable ValuePlanRef timesPlan;
+    mutable ValuePlanRef untilPlan;
+    mutable ValuePlanRef startPlan;  // of the から argument, or of the counter's name
+    mutable CounterPlace counter;    // its target is planned with the plan
+};
+
+namespace {
+
+LoopPlan PlanLoop(Runtime& rt) {
+    LoopPlan plan;
+    plan.argWoIn = rt.ArgWo;
+    plan.argHeIn = rt.ArgHe;
+    QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"),
+                          QStringLiteral("から")};
+    ExtractParticleArgs(rt, particles);
+    // The registers keep these texts while the body runs, and every procedure called
+    // from an expression there saves and puts them back: from the pool that costs no
+    // reference counts.
+    plan.marked = PooledText(rt.MarkedSentence);
+    plan.argWo = PooledText(rt.ArgWo);
+    plan.argHe = PooledText(rt.ArgHe);
+    plan.times = particles[0];
+    plan.untilValue = particles[2];
+    plan.fromValue = particles[3];
+    plan.counterName = plan.argHe;
+
+    const QString forever = QStringLiteral("永遠");
+    plan.forever = particles[1] == forever;
+    if (!plan.forever && plan.counterName == forever) {
+        plan.forever = true;
+        plan.counterName.clear();
+    }
+    const bool marksForever = plan.marked.startsWith(forever);
+    plan.missingArguments =
+        !plan.forever && !marksForever && plan.times.isEmpty() && plan.untilValue.isEmpty();
+    plan.forever = plan.forever || marksForever || !plan.untilValue.isEmpty();
+    if (!plan.counterName.isEmpty()) plan.counter.target = PlanAssignTarget(rt, plan.counterName);
+
+    plan.oneLine = !plan.argWo.isEmpty();
+    if (plan.oneLine) {
+        const qsizetype open = plan.argWo.indexOf(u'「');
+        const qsizetype close = plan.argWo.lastIndexOf(u'」');
+        plan.bodyUnquoted = open < 0 || close < open;
+        if (!plan.bodyUnquoted) plan.body = plan.argWo.mid(open + 1, close - open - 1);
+    }
+    return plan;
+}
+
+std::shared_ptr<const LoopPlan> LoopPlanFor(Runtime& rt) {
+    auto& plans = rt.KeyedCaches.Loops;
+    auto found = plans.constFind(rt.MarkedSentence);
+    if (found != plans.constEnd() && found.value()->argWoIn == rt.ArgWo &&
+        found.value()->argHeIn == rt.ArgHe)
+        return found.value();
+    const QString key = rt.MarkedSentence;
+    auto plan = std::make_shared<const LoopPlan>(PlanLoop(rt));
+    if (plans.size() >= 10000) plans.clear();
+    plans.insert(key, plan);
+    return plan;
+}
+
+double NumberWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
+    // Found once and never replaced, so it stays alive while the evaluation runs.
+    if (!slot) slot = PlanOfValue(rt, text);
+    return NumberOf(rt, *slot);
+}
+
 // The bounds of a loop as numbers, or message 31 when one is outside what the loop
 // can count with: 回 and まで are 32-bit whole numbers, a counter's start is in the
 // counter's range.
@@ -323,70 +415,51 @@ struct LoopBounds {
     std::optional<int32_t> end;
     double start = 0;
 };
-bool ReadBounds(Runtime& rt, const QString& times, const QString& untilValue,
-                const QString& fromValue, const QString& counterName, bool forever,
-                LoopBounds& bounds) {
+bool ReadBounds(Runtime& rt, const LoopPlan& plan, LoopBounds& bounds) {
     // Evaluated in this order whether or not the loop uses them (a procedure called
     // there runs either way); only the bounds in use must be in range.
     std::optional<int32_t> count;
-    if (!times.isEmpty()) count = WholeBound(NumberOf(rt, times));
-    if (!untilValue.isEmpty()) {
-        bounds.end = WholeBound(NumberOf(rt, untilValue));
+    if (!plan.times.isEmpty()) count = WholeBound(NumberWith(rt, plan.times, plan.timesPlan));
+    if (!plan.untilValue.isEmpty()) {
+        bounds.end = WholeBound(NumberWith(rt, plan.untilValue, plan.untilPlan));
         if (!bounds.end) return false;
-    } else if (!forever && !times.isEmpty()) {
+    } else if (!plan.forever && !plan.times.isEmpty()) {
         if (!count) return false;
         bounds.count = *count;
     }
-    if (counterName.isEmpty() && !bounds.end) return true;
-    if (!fromValue.isEmpty())
-        bounds.start = NumberOf(rt, fromValue);
-    else if (!counterName.isEmpty())
-        bounds.start = NumberOf(rt, counterName);
+    if (plan.counterName.isEmpty() && !bounds.end) return true;
+    if (!plan.fromValue.isEmpty())
+        bounds.start = NumberWith(rt, plan.fromValue, plan.startPlan);
+    else if (!plan.counterName.isEmpty())
+        bounds.start = NumberWith(rt, plan.counterName, plan.startPlan);
     return LoopCounter::InRange(bounds.start);
 }
 
 void Loop(Runtime& rt) {
     rt.ExitProcedure = 0;
     rt.ExitLoop = 0;
-    QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"),
-                          QStringLiteral("から")};
-    ExtractParticleArgs(rt, particles);
-    // The registers keep these texts while the body runs, and every procedure called
-    // from an expression there saves and puts them back: from the pool that costs no
-    // reference counts.
-    rt.MarkedSentence = PooledText(rt.MarkedSentence);
-    rt.ArgWo = PooledText(rt.ArgWo);
-    rt.ArgHe = PooledText(rt.ArgHe);
-    const QString& times = particles[0];
-    const QString& untilValue = particles[2];
-    const QString& fromValue = particles[3];
-    const QString body = rt.ArgWo;
-    QString counterName = rt.ArgHe;
-    const QString forever = QStringLiteral("永遠");
-
-    bool isForever = particles[1] == forever;
-    if (!isForever && counterName == forever) {
-        isForever = true;
-        counterName.clear();
-    }
-    if (!isForever && !rt.MarkedSentence.startsWith(forever) && times.isEmpty() &&
-        untilValue.isEmpty()) {
+    // Held while the body runs: a nested run may empty the cache.
+    const std::shared_ptr<const LoopPlan> held = LoopPlanFor(rt);
+    const LoopPlan& plan = *held;
+    rt.MarkedSentence = plan.marked;
+    rt.ArgWo = plan.argWo;
+    rt.ArgHe = plan.argHe;
+    if (plan.missingArguments) {
         ReportError(rt, 35, kStyleInformation);
         return;
     }
-    if (!isForever) isForever = rt.MarkedSentence.startsWith(forever) || !untilValue.isEmpty();
 
     LoopBounds bounds;
-    if (!ReadBounds(rt, times, untilValue, fromValue, counterName, isForever, bounds)) {
+    if (!ReadBounds(rt, plan, bounds)) {
         ReportError(rt, 31, kStyleExclamation);
-        if (body.isEmpty()) SkipBlockLoop(rt, CurrentLineCounter(rt) + 1);
+        if (!plan.oneLine) SkipBlockLoop(rt, CurrentLineCounter(rt) + 1);
         rt.ExitLoop = 0;
         return;
     }
     LoopCounter counter;
     counter.end = bounds.end;
-    if (!counterName.isEmpty()) {
-        counter.Name(rt, counterName);
+    if (!plan.counterName.isEmpty()) {
+        counter.Place(plan.counter);
         counter.Store(rt, bounds.start);
     } else if (bounds.end) {
         // A まで loop without a counter variable counts on its own.
@@ -394,16 +467,14 @@ void Loop(Runtime& rt) {
         counter.own = bounds.start;
     }
 
-    if (!body.isEmpty()) {
-        const qsizetype open = body.indexOf(u'「');
-        const qsizetype close = body.lastIndexOf(u'」');
-        if (open < 0 || close < open) {
+    if (plan.oneLine) {
+        if (plan.bodyUnquoted) {
             ReportError(rt, 22, kStyleInformation);
             return;
         }
-        RunOneLineLoop(rt, body.mid(open + 1, close - open - 1), isForever, bounds.count, counter);
+        RunOneLineLoop(rt, plan.body, plan.forever, bounds.count, counter);
     } else {
-        RunBlockLoop(rt, isForever, bounds.count, counter);
+        RunBlockLoop(rt, plan.forever, bounds.count, counter);
     }
     rt.ExitLoop = 0;
 }
