@@ -193,10 +193,27 @@ bool IsNumberOrEmpty(const Evaluated& v) {
     return v.isNumber || v.text.isEmpty() || IsNumberText(v.text);
 }
 
+// The comparison of two numbers by their written forms (15 significant digits), for
+// numbers that are not both whole numbers written with all their digits.
+[[gnu::noinline]] bool CompareWritten(Compare mode, double a, double b) {
+    const QString l = FormatNumber(a).value_or(QString());
+    const QString r = FormatNumber(b).value_or(QString());
+    switch (mode) {
+        case Compare::Equal:
+            return l == r;
+        case Compare::NotEqual:
+            return l != r;
+        default:
+            return Numbers(mode, ToNumber(l), ToNumber(r));
+    }
+}
+
 // NormaliseNumbers and the comparison, for two values of which at least one is a whole
 // number with its text unwritten (the plain decimal digits of the number). Each side is
-// given by its leading number and whether it is a number text (or empty).
-inline bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, bool bNumeric) {
+// given by its leading number and whether it is a number text (or empty). Inlined into
+// the condition's evaluation: it is the comparison of every もし on a counter.
+[[gnu::always_inline]] inline bool CompareWithNumber(Compare mode, double a, bool aNumeric,
+                                                     double b, bool bNumeric) {
     bool equal = false;
     if (!aNumeric || !bNumeric) {
         // Not normalised. One side is a number text and the other is not: they differ.
@@ -206,16 +223,7 @@ inline bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, b
     } else if (IsExactWholeNumber(a) && IsExactWholeNumber(b)) {
         equal = false;  // both written as their distinct digits
     } else {
-        const QString l = FormatNumber(a).value_or(QString());
-        const QString r = FormatNumber(b).value_or(QString());
-        switch (mode) {
-            case Compare::Equal:
-                return l == r;
-            case Compare::NotEqual:
-                return l != r;
-            default:
-                return Numbers(mode, ToNumber(l), ToNumber(r));
-        }
+        return CompareWritten(mode, a, b);
     }
     switch (mode) {
         case Compare::Equal:
@@ -382,7 +390,8 @@ QStringList ConditionGroups(const QString& text) {
     qsizetype from = 0;
     for (;;) {
         qsizetype open = text.indexOf(u'［', from);
-        while (open >= 0 && brackets.InsideForward(open)) open = text.indexOf(u'［', open + 1);
+        while (open >= 0 && brackets.InsideForward(open))
+            open = text.indexOf(u'［', open + 1);
         if (open < 0) break;
         const qsizetype close = text.indexOf(u'］', open + 1);
         if (close < 0) break;

@@ -154,8 +154,9 @@ struct LoopCounter {
 
     // Stores the value plus 1. A まで loop ends once the counter has passed its end,
     // whether by this step or by the body moving it; a loop that names 永遠 and a
-    // counter but no まで ends when the value it advanced from is -1.
-    Step Advance(Runtime& rt) {
+    // counter but no まで ends when the value it advanced from is -1. A variable holding
+    // a whole number is stepped in its entry, inline in the loop's runner.
+    [[gnu::always_inline]] Step Advance(Runtime& rt) {
         if (place && !place->target.element) {
             AssignTarget& target = place->target;
             if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
@@ -166,13 +167,18 @@ struct LoopCounter {
                 }
             }
         }
+        return AdvanceAnyCounter(rt);
+    }
+
+  private:
+    // Advance for every other counter: its own count, an element, a fraction, a
+    // variable that is missing or about to leave the range.
+    [[gnu::noinline]] Step AdvanceAnyCounter(Runtime& rt) {
         const double v = Value(rt);
         if (!InRange(v + 1)) return Step::OutOfRange;
         Store(rt, v + 1);
         return Reached(v);
     }
-
-  private:
     Step Reached(double from) const {
         if (end) return from + 1 > *end ? Step::End : Step::Continue;
         return from == -1 ? Step::End : Step::Continue;
@@ -244,14 +250,15 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
 }
 
 // Message 31 for a loop that cannot count, shown at the loop's own line.
-void ReportOutOfRange(Runtime& rt, int32_t loopLine) {
+[[gnu::noinline]] void ReportOutOfRange(Runtime& rt, int32_t loopLine) {
     CurrentLineCounter(rt) = loopLine;
     ReportError(rt, 31, kStyleExclamation);
 }
 
 // Advances the counter after a pass; true when the loop goes on. In the forever form
 // the counter may end the loop; a counted loop only stops at its count.
-bool AdvanceCounter(Runtime& rt, LoopCounter& counter, bool forever, int32_t loopLine) {
+[[gnu::always_inline]] inline bool AdvanceCounter(Runtime& rt, LoopCounter& counter, bool forever,
+                                                  int32_t loopLine) {
     if (!counter.counting) return true;
     switch (counter.Advance(rt)) {
         case LoopCounter::Step::Continue:
