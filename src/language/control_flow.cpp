@@ -98,22 +98,23 @@ bool OpensBlockLoop(const QString& line) {
            !line.contains(QStringLiteral("ぬける")) && !line.contains(QStringLiteral("抜ける"));
 }
 
-// The counter of a loop: its variable, or the loop's own count when a まで loop names
-// none. Its look-ups are remembered, and a whole number is stored as a number, its text
-// written only when something reads it.
-//
-// A counter's range is the numbers of magnitude below 10^15. Up to there a number is
-// written with every digit of its whole part (15 significant digits), so adding 1 gives
-// a value that is written differently and reads back exactly; beyond it v + 1 would be
-// written as v, and the counter could neither count nor reach its end. A start outside
-// the range is refused before the loop runs, and a counter that would step out of it
-// ends the loop; both report message 31.
 // Where a counter variable is read and written, its look-ups remembered.
 struct CounterPlace {
     AssignTarget target;  // the name as written, taken apart for SetVariable
     VariableRef read;
 };
 
+// The counter of a loop: its variable, or the loop's own count when a まで loop names
+// none. Its look-ups are remembered, and a whole number is stored as a number, its text
+// written only when something reads it.
+//
+// A counter's range is the numbers of magnitude below 10^15: there the language writes
+// every digit of a number's whole part (it keeps 15 significant digits), so each step
+// of 1 changes the written value by exactly 1, and whole numbers are exact. Beyond it
+// v + 1 would be written as v, and the counter could neither count nor reach its end.
+// A start outside the range is refused before the loop runs and a counter that would
+// step out of it ends the loop, both with message 31, as are まで and 回 values beyond
+// the 32-bit whole numbers they are read as.
 struct LoopCounter {
     enum class Step : uint8_t { Continue, End, OutOfRange };
 
