@@ -313,17 +313,21 @@ bool Evaluate(Runtime& rt, const ConditionPlan& plan) {
                 return Numbers(plan.mode, ToNumber(left), ToNumber(right));
         }
     }
+    if (plan.form == ConditionPlan::Form::Range) {
+        // A whole number whose text is unwritten is a number text: its number is it.
+        const Evaluated leftValue = ValueWith(rt, plan.left, plan.leftPlan);
+        const double low = ValueWith(rt, plan.right, plan.rightPlan).Number();
+        const double high = ValueWith(rt, plan.second, plan.secondPlan).Number();
+        const double v = leftValue.isNumber             ? leftValue.number
+                         : IsNumberText(leftValue.text) ? leftValue.Number()
+                                                        : 0.0;
+        return v >= low && v <= high;
+    }
     const QString left = TextWith(rt, plan.left, plan.leftPlan);
     switch (plan.form) {
         case ConditionPlan::Form::Kind:
             if (const auto kind = KindTest(rt, plan.right, left)) return *kind;
             return PatternTest(rt, plan.right, left);
-        case ConditionPlan::Form::Range: {
-            const double low = ValueWith(rt, plan.right, plan.rightPlan).Number();
-            const double high = ValueWith(rt, plan.second, plan.secondPlan).Number();
-            const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
-            return v >= low && v <= high;
-        }
         case ConditionPlan::Form::EitherOf:
             return left == TextWith(rt, plan.right, plan.rightPlan) ||
                    left == TextWith(rt, plan.second, plan.secondPlan);
