@@ -161,6 +161,14 @@ struct LoopCounter {
         if (place && !place->target.element) {
             AssignTarget& target = place->target;
             if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
+                // As the loop left it: a whole number below 10^15, so one more is whole
+                // too, and in range while below 10^15.
+                if (entry->state == TextEntryNumber::State::NumberOnly &&
+                    entry->number + 1 < 1e15) {
+                    const double v = entry->number;
+                    entry->SetWholeNumber(v + 1);
+                    return Reached(v);
+                }
                 const double v = VariableNumber(*entry);
                 if (IsExactWholeNumber(v + 1)) {
                     entry->SetWholeNumber(v + 1);
