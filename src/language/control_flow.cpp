@@ -281,10 +281,9 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
     return false;
 }
 
-void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t count,
-                    LoopCounter& counter) {
+void RunOneLineLoop(Runtime& rt, const QString& body, StatementSlot& statement, bool forever,
+                    int32_t count, LoopCounter& counter) {
     const int32_t loopLine = CurrentLineCounter(rt);
-    StatementSlot statement;
     if (forever) {
         if (counter.StartsBeyondEnd(rt)) return;
         for (;;) {
@@ -353,8 +352,9 @@ struct LoopPlan {
     bool forever = false;
     bool missingArguments = false;  // neither 回, まで nor 永遠: message 35
     bool oneLine = false;
-    bool bodyUnquoted = false;  // a one-line body without 「」: message 22
-    QString body;               // the one-line body, inside its 「」
+    bool bodyUnquoted = false;       // a one-line body without 「」: message 22
+    QString body;                    // the one-line body, inside its 「」
+    mutable StatementSlot bodySlot;  // the body's plan, found after its first run
 
     mutable ValuePlanRef timesPlan;
     mutable ValuePlanRef untilPlan;
@@ -488,7 +488,7 @@ void Loop(Runtime& rt) {
             ReportError(rt, 22, kStyleInformation);
             return;
         }
-        RunOneLineLoop(rt, plan.body, plan.forever, bounds.count, counter);
+        RunOneLineLoop(rt, plan.body, plan.bodySlot, plan.forever, bounds.count, counter);
     } else {
         RunBlockLoop(rt, plan.forever, bounds.count, counter);
     }
