@@ -22,12 +22,12 @@ struct LoopPlan;            // language/control_flow.cpp
 
 // TextCache categories.
 enum TextCategory : int {
-    kTextContainedWords = 0,   // command word found by containment → number as text
-    kTextPostfix = 1,          // arithmetic text → postfix form
-    kTextControlNames = 2,     // window handle of an added control → script name
-    kTextMenuPaths = 3,        // menu item id → menu path
-    kTextPictureFiles = 4,     // picture or window handle → file name or object key
-    kTextProcedureParams = 5,  // procedure name as written → parameter list
+    kTextContainedWords = 0,  // command word found by containment → number as text
+    kTextPostfix = 1,         // arithmetic text → postfix form
+    kTextControlNames = 2,    // window handle of an added control → script name
+    kTextMenuPaths = 3,       // menu item id → menu path
+    kTextPictureFiles = 4,    // picture or window handle → file name or object key
+    kTextProcedureParams = 5, // procedure name as written → parameter list
 };
 // Int32Cache categories (the handler categories 0 and 1 are typed tables below).
 enum Int32Category : int {
@@ -69,12 +69,9 @@ struct Caches {
 
     void Reset() {
         ++Generation;
-        for (auto& t : Text)
-            t.Clear();
-        for (auto& t : Int32)
-            t.Clear();
-        for (auto& t : Int16)
-            t.Clear();
+        for (auto& t : Text) t.Clear();
+        for (auto& t : Int32) t.Clear();
+        for (auto& t : Int16) t.Clear();
         CommandHandlers.Clear();
         FunctionHandlers.Clear();
         NonFunctions.Clear();
