@@ -18,6 +18,7 @@ struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
 struct ValuePlan;           // language/values.cpp
 struct IfPlan;              // language/conditions.cpp
+struct LoopPlan;            // language/control_flow.cpp
 
 // TextCache categories.
 enum TextCategory : int {
@@ -61,6 +62,8 @@ struct Caches {
     QHash<QString, std::shared_ptr<const ValuePlan>> Values;
     // Each もし statement taken apart: conditions and branches.
     QHash<QString, std::shared_ptr<const IfPlan>> Conditions;
+    // Each 繰り返 sentence taken apart: its particles, its form and its counter.
+    QHash<QString, std::shared_ptr<const LoopPlan>> Loops;
 
     void Reset() {
         for (auto& t : Text)
@@ -77,6 +80,7 @@ struct Caches {
         ArrayShapes.clear();
         Values.clear();
         Conditions.clear();
+        Loops.clear();
     }
 };
 

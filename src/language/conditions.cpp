@@ -193,10 +193,27 @@ bool IsNumberOrEmpty(const Evaluated& v) {
     return v.isNumber || v.text.isEmpty() || IsNumberText(v.text);
 }
 
+// The comparison of two numbers by their written forms (15 significant digits), for
+// numbers that are not both whole numbers written with all their digits.
+[[gnu::noinline]] bool CompareWritten(Compare mode, double a, double b) {
+    const QString l = FormatNumber(a).value_or(QString());
+    const QString r = FormatNumber(b).value_or(QString());
+    switch (mode) {
+        case Compare::Equal:
+            return l == r;
+        case Compare::NotEqual:
+            return l != r;
+        default:
+            return Numbers(mode, ToNumber(l), ToNumber(r));
+    }
+}
+
 // NormaliseNumbers and the comparison, for two values of which at least one is a whole
 // number with its text unwritten (the plain decimal digits of the number). Each side is
-// given by its leading number and whether it is a number text (or empty).
-inline bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, bool bNumeric) {
+// given by its leading number and whether it is a number text (or empty). Inlined into
+// the condition's evaluation: it is the comparison of every もし on a counter.
+[[gnu::always_inline]] inline bool CompareWithNumber(Compare mode, double a, bool aNumeric,
+                                                     double b, bool bNumeric) {
     bool equal = false;
     if (!aNumeric || !bNumeric) {
         // Not normalised. One side is a number text and the other is not: they differ.
@@ -206,16 +223,7 @@ inline bool CompareWithNumber(Compare mode, double a, bool aNumeric, double b, b
     } else if (IsExactWholeNumber(a) && IsExactWholeNumber(b)) {
         equal = false;  // both written as their distinct digits
     } else {
-        const QString l = FormatNumber(a).value_or(QString());
-        const QString r = FormatNumber(b).value_or(QString());
-        switch (mode) {
-            case Compare::Equal:
-                return l == r;
-            case Compare::NotEqual:
-                return l != r;
-            default:
-                return Numbers(mode, ToNumber(l), ToNumber(r));
-        }
+        return CompareWritten(mode, a, b);
     }
     switch (mode) {
         case Compare::Equal:
@@ -305,17 +313,21 @@ bool Evaluate(Runtime& rt, const ConditionPlan& plan) {
                 return Numbers(plan.mode, ToNumber(left), ToNumber(right));
         }
     }
+    if (plan.form == ConditionPlan::Form::Range) {
+        // A whole number whose text is unwritten is a number text: its number is it.
+        const Evaluated leftValue = ValueWith(rt, plan.left, plan.leftPlan);
+        const double low = ValueWith(rt, plan.right, plan.rightPlan).Number();
+        const double high = ValueWith(rt, plan.second, plan.secondPlan).Number();
+        const double v = leftValue.isNumber             ? leftValue.number
+                         : IsNumberText(leftValue.text) ? leftValue.Number()
+                                                        : 0.0;
+        return v >= low && v <= high;
+    }
     const QString left = TextWith(rt, plan.left, plan.leftPlan);
     switch (plan.form) {
         case ConditionPlan::Form::Kind:
             if (const auto kind = KindTest(rt, plan.right, left)) return *kind;
             return PatternTest(rt, plan.right, left);
-        case ConditionPlan::Form::Range: {
-            const double low = ValueWith(rt, plan.right, plan.rightPlan).Number();
-            const double high = ValueWith(rt, plan.second, plan.secondPlan).Number();
-            const double v = IsNumberText(left) ? ToNumber(left) : 0.0;
-            return v >= low && v <= high;
-        }
         case ConditionPlan::Form::EitherOf:
             return left == TextWith(rt, plan.right, plan.rightPlan) ||
                    left == TextWith(rt, plan.second, plan.secondPlan);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/command_dispatch.h"
@@ -67,10 +68,10 @@ double RoundHalfEven(double v) {
     return std::nearbyint(v);
 }
 
-int32_t ToInt32(double v) {
+// A loop's まで and 回 are 32-bit whole numbers; nothing when the value is beyond them.
+std::optional<int32_t> WholeBound(double v) {
     const double r = RoundHalfEven(v);
-    if (!(r >= -2147483648.0)) return INT32_MIN;
-    if (r > 2147483647.0) return INT32_MAX;
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::nullopt;
     return static_cast<int32_t>(r);
 }
 
@@ -98,50 +99,99 @@ bool OpensBlockLoop(const QString& line) {
            !line.contains(QStringLiteral("ぬける")) && !line.contains(QStringLiteral("抜ける"));
 }
 
-// The counter variable of a loop. Its look-ups are remembered, and a whole number is
-// stored as a number, its text written only when something reads it.
-struct LoopCounter {
-    QString name;  // empty: no counter variable
-    int32_t end = -1;
-    AssignTarget target;
+// Where a counter variable is read and written, its look-ups remembered.
+struct CounterPlace {
+    AssignTarget target;  // the name as written, taken apart for SetVariable
     VariableRef read;
+};
 
-    void Name(Runtime& rt, const QString& counterName) {
-        name = counterName;
-        target = PlanAssignTarget(rt, counterName);
+// The counter of a loop: its variable, or the loop's own count when a まで loop names
+// none. Its look-ups are remembered, and a whole number is stored as a number, its text
+// written only when something reads it.
+//
+// A counter's range is the numbers of magnitude below 10^15: there the language writes
+// every digit of a number's whole part (it keeps 15 significant digits), so each step
+// of 1 changes the written value by exactly 1, and whole numbers are exact. Beyond it
+// v + 1 would be written as v, and the counter could neither count nor reach its end.
+// A start outside the range is refused before the loop runs and a counter that would
+// step out of it ends the loop, both with message 31, as are まで and 回 values beyond
+// the 32-bit whole numbers they are read as.
+struct LoopCounter {
+    enum class Step : uint8_t { Continue, End, OutOfRange };
+
+    CounterPlace* place = nullptr;  // null: no counter variable
+    bool counting = false;          // the loop advances a counter (its variable or its own)
+    std::optional<int32_t> end;     // the まで value
+    double own = 0;                 // the value, when no variable holds it
+
+    static bool InRange(double v) { return std::fabs(v) < 1e15; }
+
+    void Place(CounterPlace& counterPlace) {
+        place = &counterPlace;
+        counting = true;
     }
-    // ToNumber (GetVariable (name)); an entry reading as "{no}" gives 0 either way.
+    // ToNumber (GetVariable (name)), or of the element the name selects; an entry
+    // reading as "{no}" gives 0 either way.
     double Value(Runtime& rt) {
-        if (const VariableEntry* entry = DirectVariable(rt, name, read))
+        if (!place) return own;
+        const AssignTarget& target = place->target;
+        if (target.element && target.closing && !target.base.isEmpty()) {
+            const QString value = GetVariable(rt, target.base);
+            return IsNotFound(value) ? 0.0 : ReadElementNumber(rt, value, target.indices);
+        }
+        if (const VariableEntry* entry = DirectVariable(rt, target.name, place->read))
             return VariableNumber(*entry);
-        return ToNumber(GetVariable(rt, name));
+        return ToNumber(GetVariable(rt, target.name));
     }
     // SetVariable (name, the number's text, or 0 when it has none).
-    void Store(Runtime& rt, double v) { AssignNumber(rt, target, v, QStringLiteral("0")); }
-
-    // Remembers v, stores v + 1, and tells whether v was the end value.
-    bool AdvanceAndReachedEnd(Runtime& rt) {
-        const double v = Advance(rt);
-        return v == end;
+    void Store(Runtime& rt, double v) {
+        if (!place)
+            own = v;
+        else
+            AssignNumber(rt, place->target, v, QStringLiteral("0"));
     }
-    void Increment(Runtime& rt) { Advance(rt); }
+    // True when a まで loop starting at the counter's value runs no pass: the start is
+    // beyond the end already.
+    bool StartsBeyondEnd(Runtime& rt) { return end && Value(rt) > *end; }
 
-  private:
-    // Stores the value plus 1 and gives the value. A counter that is a variable holding
-    // a whole number is read and written in its entry.
-    double Advance(Runtime& rt) {
-        if (!target.element) {
-            if (VariableEntry* entry = DirectVariable(rt, name, target.ref)) {
+    // Stores the value plus 1. A まで loop ends once the counter has passed its end,
+    // whether by this step or by the body moving it; a loop that names 永遠 and a
+    // counter but no まで ends when the value it advanced from is -1. A variable holding
+    // a whole number is stepped in its entry, inline in the loop's runner.
+    [[gnu::always_inline]] Step Advance(Runtime& rt) {
+        if (place && !place->target.element) {
+            AssignTarget& target = place->target;
+            if (VariableEntry* entry = DirectVariable(rt, target.name, target.ref)) {
+                // As the loop left it: a whole number below 10^15, so one more is whole
+                // too, and in range while below 10^15.
+                if (entry->state == TextEntryNumber::State::NumberOnly &&
+                    entry->number + 1 < 1e15) {
+                    const double v = entry->number;
+                    entry->SetWholeNumber(v + 1);
+                    return Reached(v);
+                }
                 const double v = VariableNumber(*entry);
                 if (IsExactWholeNumber(v + 1)) {
                     entry->SetWholeNumber(v + 1);
-                    return v;
+                    return Reached(v);
                 }
             }
         }
+        return AdvanceAnyCounter(rt);
+    }
+
+  private:
+    // Advance for every other counter: its own count, an element, a fraction, a
+    // variable that is missing or about to leave the range.
+    [[gnu::noinline]] Step AdvanceAnyCounter(Runtime& rt) {
         const double v = Value(rt);
+        if (!InRange(v + 1)) return Step::OutOfRange;
         Store(rt, v + 1);
-        return v;
+        return Reached(v);
+    }
+    Step Reached(double from) const {
+        if (end) return from + 1 > *end ? Step::End : Step::Continue;
+        return from == -1 ? Step::End : Step::Continue;
     }
 };
 
@@ -195,22 +245,46 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
     return n;
 }
 
-void RunOneLineLoop(Runtime& rt, const QString& body, bool forever, int32_t count,
-                    LoopCounter& counter) {
-    StatementSlot statement;
+// Message 31 for a loop that cannot count, shown at the loop's own line.
+[[gnu::noinline]] void ReportOutOfRange(Runtime& rt, int32_t loopLine) {
+    CurrentLineCounter(rt) = loopLine;
+    ReportError(rt, 31, kStyleExclamation);
+}
+
+// Advances the counter after a pass; true when the loop goes on. In the forever form
+// the counter may end the loop; a counted loop only stops at its count.
+[[gnu::always_inline]] inline bool AdvanceCounter(Runtime& rt, LoopCounter& counter, bool forever,
+                                                  int32_t loopLine) {
+    if (!counter.counting) return true;
+    switch (counter.Advance(rt)) {
+        case LoopCounter::Step::Continue:
+            return true;
+        case LoopCounter::Step::End:
+            return !forever;
+        case LoopCounter::Step::OutOfRange:
+            ReportOutOfRange(rt, loopLine);
+            return false;
+    }
+    return false;
+}
+
+void RunOneLineLoop(Runtime& rt, const QString& body, StatementSlot& statement, bool forever,
+                    int32_t count, LoopCounter& counter) {
+    const int32_t loopLine = CurrentLineCounter(rt);
     if (forever) {
+        if (counter.StartsBeyondEnd(rt)) return;
         for (;;) {
             RunComnd(rt, body, statement);
             ProcessEvents(rt);
             if (LoopExit(rt)) break;
-            if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
+            if (!AdvanceCounter(rt, counter, true, loopLine)) break;
         }
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
         RunComnd(rt, body, statement);
         if (LoopExit(rt)) break;
-        if (!counter.name.isEmpty()) counter.Increment(rt);
+        if (!AdvanceCounter(rt, counter, false, loopLine)) break;
     }
 }
 
@@ -223,94 +297,213 @@ void ReportMissingLoopEnd(Runtime& rt, qsizetype head) {
     CurrentLineCounter(rt) = reached;
 }
 
+// Where a loop whose pass ended at line n (not its closing line) continues: its missing
+// end is reported, and inside a procedure the body runner must meet its 終わり itself,
+// or it would go on with the lines after the procedure.
+qsizetype AfterMissingLoopEnd(Runtime& rt, qsizetype head, qsizetype n) {
+    ReportMissingLoopEnd(rt, head);
+    if (rt.LineCounter[1] != 0 && n < rt.ProgramLines.size()) --n;
+    return n;
+}
+
+bool IsProcedureEndOrBeyond(const Runtime& rt, qsizetype n) {
+    return n >= rt.ProgramLines.size() || Trim(rt.ProgramLines[n]) == QStringLiteral("終わり");
+}
+
+// Continues after the closing line of the loop whose first body line is `first`,
+// without running the body.
+void SkipBlockLoop(Runtime& rt, qsizetype first) {
+    qsizetype n = FindClosingLine(rt, first);
+    if (rt.StopRequested) return;
+    if (IsProcedureEndOrBeyond(rt, n)) n = AfterMissingLoopEnd(rt, first - 1, n);
+    if (rt.StopRequested) return;
+    CurrentLineCounter(rt) = static_cast<int32_t>(n);
+    rt.LineJumped = kTrue;
+}
+
 void RunBlockLoop(Runtime& rt, bool forever, int32_t count, LoopCounter& counter) {
-    const qsizetype first = CurrentLineCounter(rt) + 1;
+    const int32_t loopLine = CurrentLineCounter(rt);
+    const qsizetype first = loopLine + 1;
+    if (forever ? counter.StartsBeyondEnd(rt) : count < 1) {
+        SkipBlockLoop(rt, first);
+        return;
+    }
     qsizetype n = first;
     PassEnd end = PassEnd::ClosingLine;
-    if (forever) {
-        for (;;) {
-            end = RunPass(rt, first, n);
-            if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
-            ProcessEvents(rt);
-            if (!counter.name.isEmpty() && counter.AdvanceAndReachedEnd(rt)) break;
-        }
-    } else if (count < 1) {
-        n = FindClosingLine(rt, first);
-        if (n >= rt.ProgramLines.size() || Trim(rt.ProgramLines[n]) == QStringLiteral("終わり"))
-            end = PassEnd::ProcedureEnd;
-    } else {
-        for (int32_t i = 0; i < count; ++i) {
-            end = RunPass(rt, first, n);
-            if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
-            if (!counter.name.isEmpty()) counter.Increment(rt);
-        }
+    const int32_t passes = forever ? 0 : count;
+    for (int32_t i = 0; forever || i < passes; ++i) {
+        end = RunPass(rt, first, n);
+        if (LoopExit(rt) || end != PassEnd::ClosingLine) break;
+        if (forever) ProcessEvents(rt);
+        if (!AdvanceCounter(rt, counter, forever, loopLine)) break;
     }
-    if (end == PassEnd::ProcedureEnd && !rt.StopRequested) {
-        ReportMissingLoopEnd(rt, first - 1);
-        // Inside a procedure the body runner must meet its 終わり itself, or it would go
-        // on with the lines after the procedure.
-        if (rt.LineCounter[1] != 0 && n < rt.ProgramLines.size()) --n;
-    }
+    if (end == PassEnd::ProcedureEnd && !rt.StopRequested) n = AfterMissingLoopEnd(rt, loopLine, n);
     if (!rt.StopRequested) {
         CurrentLineCounter(rt) = static_cast<int32_t>(n);
         rt.LineJumped = kTrue;
     }
 }
 
-void Loop(Runtime& rt) {
-    rt.ExitProcedure = 0;
-    rt.ExitLoop = 0;
+}  // namespace
+
+// A 繰り返 sentence taken apart. Its particles and its form depend only on the
+// sentence, so a loop that starts once per pass of an outer loop works them out once;
+// the value plans of its bounds and the place of its counter are found on first use.
+struct LoopPlan {
+    // The registers the sentence came with besides the marked sentence, its key.
+    QString argWoIn;
+    QString argHeIn;
+    // The registers after the particles were marked, from the text pool.
+    QString marked;
+    QString argWo;
+    QString argHe;
+
+    QString times;       // the 回 argument
+    QString untilValue;  // the まで argument
+    QString fromValue;   // the から argument
+    QString counterName;
+    bool forever = false;
+    bool missingArguments = false;  // neither 回, まで nor 永遠: message 35
+    bool oneLine = false;
+    bool bodyUnquoted = false;       // a one-line body without 「」: message 22
+    QString body;                    // the one-line body, inside its 「」
+    mutable StatementSlot bodySlot;  // the body's plan, found after its first run
+
+    mutable ValuePlanRef timesPlan;
+    mutable ValuePlanRef untilPlan;
+    mutable ValuePlanRef startPlan;  // of the から argument, or of the counter's name
+    mutable CounterPlace counter;    // its target is planned with the plan
+};
+
+namespace {
+
+LoopPlan PlanLoop(Runtime& rt) {
+    LoopPlan plan;
+    plan.argWoIn = rt.ArgWo;
+    plan.argHeIn = rt.ArgHe;
     QStringList particles{QStringLiteral("回"), QStringLiteral("に"), QStringLiteral("まで"),
                           QStringLiteral("から")};
     ExtractParticleArgs(rt, particles);
     // The registers keep these texts while the body runs, and every procedure called
     // from an expression there saves and puts them back: from the pool that costs no
     // reference counts.
-    rt.MarkedSentence = PooledText(rt.MarkedSentence);
-    rt.ArgWo = PooledText(rt.ArgWo);
-    rt.ArgHe = PooledText(rt.ArgHe);
-    const QString& times = particles[0];
-    const QString& untilValue = particles[2];
-    const QString& fromValue = particles[3];
-    const QString body = rt.ArgWo;
-    QString counterName = rt.ArgHe;
-    const QString forever = QStringLiteral("永遠");
+    plan.marked = PooledText(rt.MarkedSentence);
+    plan.argWo = PooledText(rt.ArgWo);
+    plan.argHe = PooledText(rt.ArgHe);
+    plan.times = particles[0];
+    plan.untilValue = particles[2];
+    plan.fromValue = particles[3];
+    plan.counterName = plan.argHe;
 
-    const int32_t count = times.isEmpty() ? 0 : ToInt32(NumberOf(rt, times));
-    bool isForever = particles[1] == forever;
-    if (!isForever && counterName == forever) {
-        isForever = true;
-        counterName.clear();
+    const QString forever = QStringLiteral("永遠");
+    plan.forever = particles[1] == forever;
+    if (!plan.forever && plan.counterName == forever) {
+        plan.forever = true;
+        plan.counterName.clear();
     }
-    if (!isForever && !rt.MarkedSentence.startsWith(forever) && times.isEmpty() &&
-        untilValue.isEmpty()) {
+    const bool marksForever = plan.marked.startsWith(forever);
+    plan.missingArguments =
+        !plan.forever && !marksForever && plan.times.isEmpty() && plan.untilValue.isEmpty();
+    plan.forever = plan.forever || marksForever || !plan.untilValue.isEmpty();
+    if (!plan.counterName.isEmpty()) plan.counter.target = PlanAssignTarget(rt, plan.counterName);
+
+    plan.oneLine = !plan.argWo.isEmpty();
+    if (plan.oneLine) {
+        const qsizetype open = plan.argWo.indexOf(u'「');
+        const qsizetype close = plan.argWo.lastIndexOf(u'」');
+        plan.bodyUnquoted = open < 0 || close < open;
+        if (!plan.bodyUnquoted) plan.body = plan.argWo.mid(open + 1, close - open - 1);
+    }
+    return plan;
+}
+
+std::shared_ptr<const LoopPlan> LoopPlanFor(Runtime& rt) {
+    auto& plans = rt.KeyedCaches.Loops;
+    auto found = plans.constFind(rt.MarkedSentence);
+    if (found != plans.constEnd() && found.value()->argWoIn == rt.ArgWo &&
+        found.value()->argHeIn == rt.ArgHe)
+        return found.value();
+    const QString key = rt.MarkedSentence;
+    auto plan = std::make_shared<const LoopPlan>(PlanLoop(rt));
+    if (plans.size() >= 10000) plans.clear();
+    plans.insert(key, plan);
+    return plan;
+}
+
+double NumberWith(Runtime& rt, const QString& text, ValuePlanRef& slot) {
+    // Found once and never replaced, so it stays alive while the evaluation runs.
+    if (!slot) slot = PlanOfValue(rt, text);
+    return NumberOf(rt, *slot);
+}
+
+// The bounds of a loop as numbers, or message 31 when one is outside what the loop
+// can count with: 回 and まで are 32-bit whole numbers, a counter's start is in the
+// counter's range.
+struct LoopBounds {
+    int32_t count = 0;
+    std::optional<int32_t> end;
+    double start = 0;
+};
+bool ReadBounds(Runtime& rt, const LoopPlan& plan, LoopBounds& bounds) {
+    // Evaluated in this order whether or not the loop uses them (a procedure called
+    // there runs either way); only the bounds in use must be in range.
+    std::optional<int32_t> count;
+    if (!plan.times.isEmpty()) count = WholeBound(NumberWith(rt, plan.times, plan.timesPlan));
+    if (!plan.untilValue.isEmpty()) {
+        bounds.end = WholeBound(NumberWith(rt, plan.untilValue, plan.untilPlan));
+        if (!bounds.end) return false;
+    } else if (!plan.forever && !plan.times.isEmpty()) {
+        if (!count) return false;
+        bounds.count = *count;
+    }
+    if (plan.counterName.isEmpty() && !bounds.end) return true;
+    if (!plan.fromValue.isEmpty())
+        bounds.start = NumberWith(rt, plan.fromValue, plan.startPlan);
+    else if (!plan.counterName.isEmpty())
+        bounds.start = NumberWith(rt, plan.counterName, plan.startPlan);
+    return LoopCounter::InRange(bounds.start);
+}
+
+void Loop(Runtime& rt) {
+    rt.ExitProcedure = 0;
+    rt.ExitLoop = 0;
+    // Held while the body runs: a nested run may empty the cache.
+    const std::shared_ptr<const LoopPlan> held = LoopPlanFor(rt);
+    const LoopPlan& plan = *held;
+    rt.MarkedSentence = plan.marked;
+    rt.ArgWo = plan.argWo;
+    rt.ArgHe = plan.argHe;
+    if (plan.missingArguments) {
         ReportError(rt, 35, kStyleInformation);
         return;
     }
-    if (!isForever) isForever = rt.MarkedSentence.startsWith(forever);
 
+    LoopBounds bounds;
+    if (!ReadBounds(rt, plan, bounds)) {
+        ReportError(rt, 31, kStyleExclamation);
+        if (!plan.oneLine) SkipBlockLoop(rt, CurrentLineCounter(rt) + 1);
+        rt.ExitLoop = 0;
+        return;
+    }
     LoopCounter counter;
-    if (!untilValue.isEmpty()) {
-        counter.end = ToInt32(NumberOf(rt, untilValue));
-        isForever = true;
-    }
-    if (!counterName.isEmpty()) {
-        counter.Name(rt, counterName);
-        const double start =
-            fromValue.isEmpty() ? NumberOf(rt, counterName) : NumberOf(rt, fromValue);
-        counter.Store(rt, start);
+    counter.end = bounds.end;
+    if (!plan.counterName.isEmpty()) {
+        counter.Place(plan.counter);
+        counter.Store(rt, bounds.start);
+    } else if (bounds.end) {
+        // A まで loop without a counter variable counts on its own.
+        counter.counting = true;
+        counter.own = bounds.start;
     }
 
-    if (!body.isEmpty()) {
-        const qsizetype open = body.indexOf(u'「');
-        const qsizetype close = body.lastIndexOf(u'」');
-        if (open < 0 || close < open) {
+    if (plan.oneLine) {
+        if (plan.bodyUnquoted) {
             ReportError(rt, 22, kStyleInformation);
             return;
         }
-        RunOneLineLoop(rt, body.mid(open + 1, close - open - 1), isForever, count, counter);
+        RunOneLineLoop(rt, plan.body, plan.bodySlot, plan.forever, bounds.count, counter);
     } else {
-        RunBlockLoop(rt, isForever, count, counter);
+        RunBlockLoop(rt, plan.forever, bounds.count, counter);
     }
     rt.ExitLoop = 0;
 }
