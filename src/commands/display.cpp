@@ -1,6 +1,6 @@
 // 表示: shows a value in a message box, or shows a window.
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/errors.h"
 #include "core/objects.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "language/values.h"
-#include "language/width.h"
+#include "core/width.h"
 #include "platform/encoding.h"
 
 namespace vorn {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/host.h"
-#include "core/run_loop.h"
+#include "run/run_loop.h"
 #include "core/runtime.h"
 #include "engine/caller_key.h"
 #include "engine/editor_service.h"

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/errors.h"
 #include "core/runtime.h"
 #include "functions/function_args.h"

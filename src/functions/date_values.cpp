@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/text_helpers.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "functions/date_values.h"
@@ -12,7 +12,7 @@
 #include "functions/function_args.h"
 #include "language/sentence.h"
 #include "language/values.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "language/width.h"
+#include "core/width.h"
 
 #ifdef VORNELIA_HAVE_MECAB
 #include <mecab.h>

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/runtime.h"
 #include "core/version.h"

@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/errors.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
@@ -12,7 +12,7 @@
 #include "functions/function_args.h"
 #include "functions/reading.h"
 #include "language/sentence.h"
-#include "language/width.h"
+#include "core/width.h"
 #include "platform/encoding.h"
 
 namespace vorn {

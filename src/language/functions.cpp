@@ -4,11 +4,11 @@
 
 #include "language/function_lookup.h"
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/program.h"
 #include "core/runtime.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/errors.h"
 #include "core/objects.h"
 #include "core/runtime.h"

@@ -7,15 +7,15 @@
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/runtime.h"
 #include "core/statement_cache.h"
-#include "core/statement_runner.h"
+#include "run/statement_runner.h"
 #include "core/text_helpers.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

@@ -44,7 +44,7 @@
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/variables.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

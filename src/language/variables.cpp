@@ -20,7 +20,7 @@
 #include "core/runtime.h"
 #include "language/sentence.h"
 #include "language/values.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 // Setting attributes: assignments such as エラーは　続ける whose name is a setting word.
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/errors.h"
 #include "core/runtime.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/executor.h"
-#include "core/run_loop.h"
+#include "run/executor.h"
+#include "run/run_loop.h"
 #include "core/runtime.h"
 #include "platform/clock.h"
 

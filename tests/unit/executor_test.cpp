@@ -2,11 +2,11 @@
 // only while it is the same line, and a plan keeps what it took from the caches of a
 // run only for that run.
 
-#include "core/executor.h"
+#include "run/executor.h"
 
 #include <gtest/gtest.h>
 
-#include "core/run_loop.h"
+#include "run/run_loop.h"
 #include "core/runtime.h"
 #include "language/variables.h"
 

@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <cmath>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/runtime.h"
 #include "language/values.h"
 #include "language/variables.h"

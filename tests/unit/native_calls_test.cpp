@@ -7,7 +7,7 @@
 
 #include <QFileInfo>
 
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/runtime.h"
 #include "language/variables.h"
 #include "platform/native_library.h"

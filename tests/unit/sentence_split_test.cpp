@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/runtime.h"
 #include "language/variables.h"
 

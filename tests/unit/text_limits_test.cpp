@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/runtime.h"
 #include "language/variables.h"
 #include "platform/user_interface.h"

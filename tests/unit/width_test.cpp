@@ -1,6 +1,6 @@
 // Width and kana conversion tables.
 
-#include "language/width.h"
+#include "core/width.h"
 
 #include <gtest/gtest.h>
 

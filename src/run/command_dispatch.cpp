@@ -1,4 +1,4 @@
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 
 #include <array>
 

@@ -1,20 +1,20 @@
 // A run: reset, preparation of the text, the two pre-passes, the walk of the main level
 // and the end of run.
 
-#include "core/run_loop.h"
+#include "run/run_loop.h"
 
 #include <QDateTime>
 #include <QDir>
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "core/executor.h"
+#include "run/executor.h"
 #include "core/objects.h"
 #include "core/program.h"
 #include "core/runtime.h"
-#include "core/statement_runner.h"
+#include "run/statement_runner.h"
 #include "core/text_helpers.h"
-#include "language/width.h"
+#include "core/width.h"
 #include "platform/user_interface.h"
 
 namespace vorn {

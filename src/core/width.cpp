@@ -13,7 +13,7 @@
 //   "~" becomes "～" (U+FF5E) and back.
 // Full-width to half-width is therefore many-to-one for the backslash only.
 
-#include "language/width.h"
+#include "core/width.h"
 
 #include <array>
 

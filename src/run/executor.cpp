@@ -1,13 +1,13 @@
 // The statement executor: comments, sentences, the particle parse, and the resolution
 // of the command word to a handler, a procedure, an extension object or the host.
 
-#include "core/executor.h"
+#include "run/executor.h"
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "core/command_dispatch.h"
+#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -16,7 +16,7 @@
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
-#include "core/statement_runner.h"
+#include "run/statement_runner.h"
 #include "core/text_helpers.h"
 #include "core/text_limits.h"
 #include "core/text_pool.h"
@@ -26,7 +26,7 @@
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "language/width.h"
+#include "core/width.h"
 
 namespace vorn {
 
