@@ -8,6 +8,7 @@
 #include "language/sentence.h"
 #include "language/values.h"
 #include "platform/user_interface.h"
+#include "language/table_values.h"
 
 namespace vorn {
 

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <map>
 
-#include "language/values.h"
 #include "core/width.h"
 #include "platform/encoding.h"
 
@@ -114,27 +113,6 @@ int32_t LookupNumber(int id, const QString& key) {
     bool ok = false;
     const int32_t n = v.toString().remove(u',').trimmed().toInt(&ok);
     return ok ? n : 0;
-}
-
-QString EvaluateWithTable(Runtime& rt, int id, const QString& text) {
-    // Names of the table are looked up under their full-width form, so they are stored
-    // that way: "LHA非表示" and "ＬＨＡ非表示" are the same flag.
-    static std::map<int, std::shared_ptr<ParameterTable>> tables;
-    auto& table = tables[id];
-    if (!table) {
-        table = std::make_shared<ParameterTable>();
-        for (const QString& line : RawDictionaryText(id).split(kCrLf)) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq < 0) continue;
-            const QString key = ToFullWidth(line.left(eq));
-            if (!table->Contains(key)) table->Put(key, line.mid(eq + 1));
-        }
-    }
-    std::shared_ptr<ParameterTable> saved = rt.Parameters;
-    rt.Parameters = table;
-    const QString value = ValueOf(rt, text);
-    rt.Parameters = saved;
-    return value;
 }
 
 QString GetKeyedWide(const ParameterTable* table, const QString& key) {

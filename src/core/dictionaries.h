@@ -45,8 +45,6 @@ int32_t FindContained(Runtime& rt, const QString& word, const QString& dictionar
 QString LookupText(int id, const QString& key);
 // The value of the key as a number, -1 when missing, 0 when not a number.
 int32_t LookupNumber(int id, const QString& key);
-// The value of the text with the dictionary's entries standing for their values.
-QString EvaluateWithTable(Runtime& rt, int id, const QString& text);
 
 // Reads a keyed table under the full-width form of the key; "{no}" when the table is
 // missing, the key empty or the entry absent.

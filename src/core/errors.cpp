@@ -3,7 +3,6 @@
 #include "core/dictionaries.h"
 #include "core/host.h"
 #include "core/runtime.h"
-#include "language/procedures.h"
 #include "platform/user_interface.h"
 
 namespace vorn {
@@ -19,7 +18,7 @@ int16_t Show(Runtime& rt, QString message, int style, const QString& insert, con
 
     if (rt.ErrorMode == ErrorModeValue::Procedure) {
         rt.ErrorMode = ErrorModeValue::InsideProcedure;
-        CallProcedure(rt, rt.ErrorProcedure);
+        if (rt.RunErrorProcedure) rt.RunErrorProcedure(rt, rt.ErrorProcedure);
         rt.ErrorMode = ErrorModeValue::Procedure;
         return 0;
     }
@@ -35,9 +34,9 @@ int16_t Show(Runtime& rt, QString message, int style, const QString& insert, con
 
     int16_t answer = kAnswerOk;
     if (rt.DebugHost && rt.HostErrorDialog) {
-        xCallBack(rt, 2, QStringLiteral("エラー"), shown);
+        HostRunCommand(rt, QStringLiteral("エラー"), shown);
         bool ok = false;
-        const int n = xCallBack(rt, 0, QStringLiteral("エラー"), QString()).trimmed().toInt(&ok);
+        const int n = HostGetData(rt, QStringLiteral("エラー")).trimmed().toInt(&ok);
         answer = ok ? static_cast<int16_t>(n) : static_cast<int16_t>(kAnswerOk);
     } else if (rt.Ui) {
         answer = static_cast<int16_t>(rt.Ui->ShowError(shown, style, rt.TitleText));

@@ -1,31 +1,26 @@
 #include "core/host.h"
 
+#include "core/number_text.h"
 #include "core/runtime.h"
-#include "language/values.h"
 
 namespace vorn {
 
-QString xCallBack(Runtime& rt, int flag, const QString& a, const QString& e) {
-    switch (flag) {
-        case 0: {
-            QString result;
-            if (rt.Host) rt.Host->OnGetData(a, result);
-            return result == QStringLiteral("True") ? kNotFound : result;
-        }
-        case 1: {
-            const QString value = ValueOf(rt, e);
-            bool notFound = false;
-            if (rt.Host) rt.Host->OnSetData(a, value, ToNumber(value), e, notFound);
-            return notFound ? QStringLiteral("False") : QStringLiteral("True");
-        }
-        case 2: {
-            bool notFound = false;
-            if (rt.Host) rt.Host->OnRunCmd(a, e, notFound);
-            return notFound ? QStringLiteral("False") : QStringLiteral("True");
-        }
-        default:
-            return QString();
-    }
+QString HostGetData(Runtime& rt, const QString& item) {
+    QString result;
+    if (rt.Host) rt.Host->OnGetData(item, result);
+    return result == QStringLiteral("True") ? kNotFound : result;
+}
+
+QString HostSetData(Runtime& rt, const QString& item, const QString& value, const QString& plain) {
+    bool notFound = false;
+    if (rt.Host) rt.Host->OnSetData(item, value, ToNumber(value), plain, notFound);
+    return notFound ? QStringLiteral("False") : QStringLiteral("True");
+}
+
+QString HostRunCommand(Runtime& rt, const QString& verb, const QString& noun) {
+    bool notFound = false;
+    if (rt.Host) rt.Host->OnRunCmd(verb, noun, notFound);
+    return notFound ? QStringLiteral("False") : QStringLiteral("True");
 }
 
 }  // namespace vorn

@@ -17,8 +17,16 @@ class HostCallbacks {
     virtual void OnRunCmd(const QString& verb, const QString& noun, bool& notFound) = 0;
 };
 
-// Raises a host event: 0 read an item, 1 set an item, 2 run a command. A process
-// without a host answers as a host that handles nothing specially: the request is done.
-QString xCallBack(Runtime& rt, int flag, const QString& a, const QString& e);
+// The three host events. A process without a host answers as a host that handles
+// nothing specially: the request is done.
+// Reads an item: the host's answer, "{no}" when the host answered "True" (not found).
+QString HostGetData(Runtime& rt, const QString& item);
+// Sets an item to an evaluated value (`plain` is the text it came from). "True" when done.
+QString HostSetData(Runtime& rt, const QString& item, const QString& value, const QString& plain);
+// Runs a command (verb and noun). "True" when done, "False" when the host does not know it.
+QString HostRunCommand(Runtime& rt, const QString& verb, const QString& noun);
+
+// xCallBack, which raises the host events by flag (0 read, 1 set, 2 run), lives with the
+// executor in run/host.h: setting an item evaluates its text first.
 
 }  // namespace vorn

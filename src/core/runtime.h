@@ -88,6 +88,9 @@ struct Runtime {
     // ---- Errors and confirmation --------------------------------------------------
     ErrorModeValue ErrorMode = ErrorModeValue::Display;
     QString ErrorProcedure;
+    // Runs the error procedure: a user procedure, which the language above core runs.
+    // The executor fills it in before its first statement.
+    bool (*RunErrorProcedure)(Runtime& rt, const QString& name) = nullptr;
     int32_t LastErrorNumber = 0;
     QString LastErrorMessage;
     QString ErrorWord;

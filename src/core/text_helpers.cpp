@@ -10,8 +10,8 @@
 #include "core/bracket_tracker.h"
 #include "core/dictionaries.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/runtime.h"
-#include "language/values.h"
 
 namespace vorn {
 
@@ -128,21 +128,6 @@ constexpr int32_t kSystemColors[7] = {
     Rgb(153, 180, 209), Rgb(191, 205, 219), Rgb(0, 120, 215),
 };
 
-// Puts back the procedure parameters however the evaluation ends.
-class ParametersSwap {
-  public:
-    explicit ParametersSwap(Runtime& rt) : rt_(rt), saved_(std::move(rt.Parameters)) {
-        rt_.Parameters = std::make_shared<ParameterTable>();
-    }
-    ~ParametersSwap() { rt_.Parameters = std::move(saved_); }
-    ParametersSwap(const ParametersSwap&) = delete;
-    ParametersSwap& operator=(const ParametersSwap&) = delete;
-
-  private:
-    Runtime& rt_;
-    std::shared_ptr<ParameterTable> saved_;
-};
-
 bool EndsWithSeparator(const QString& path) {
     return path.endsWith(u'\\') || path.endsWith(u'/');
 }
@@ -244,14 +229,7 @@ QString CutAtZero(const QString& text) {
     return zero < 0 ? text : text.left(zero);
 }
 
-int32_t ColorValue(Runtime& rt, const QString& text) {
-    QString v;
-    {
-        // A colour word must not be taken for a parameter of the running procedure.
-        ParametersSwap swap(rt);
-        v = ValueOf(rt, text);
-    }
-
+int32_t ColorOfValue(QString v) {
     if (!IsNumberText(v)) {
         QString hit = LookupText(kColorNameTable, v);
         if (hit.isEmpty()) {

@@ -54,8 +54,10 @@ QString StripPair(const QString& text, QChar opening, QChar closing);
 QString DropLast(const QString& text, qsizetype n);
 QString CutAtZero(const QString& text);
 
-// Colours are 0x00BBGGRR; system colours are negative (top bit set).
-int32_t ColorValue(Runtime& rt, const QString& text);
+// Colours are 0x00BBGGRR; system colours are negative (top bit set). The colour an
+// evaluated value names: a colour word, &hRRGGBB, #number, a palette or system number.
+// (ColorValue in language/table_values.h evaluates a text first.)
+int32_t ColorOfValue(QString value);
 QString ColorText(int32_t colour);
 int32_t SystemColor(int code);    // 16 … 22 → the platform colour of that system colour
 int32_t PaletteColor(int index);  // 0 … 15 → the 16-colour palette

@@ -16,6 +16,7 @@
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
+#include "language/table_values.h"
 
 namespace vorn {
 

@@ -19,7 +19,7 @@
 
 #include "core/errors.h"
 #include "run/executor.h"
-#include "core/host.h"
+#include "run/host.h"
 #include "run/run_loop.h"
 #include "core/runtime.h"
 #include "engine/caller_key.h"

@@ -13,6 +13,7 @@
 #include "language/values.h"
 #include "platform/environment.h"
 #include "platform/user_interface.h"
+#include "language/table_values.h"
 
 namespace vorn {
 

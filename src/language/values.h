@@ -7,16 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "core/number_text.h"
+
 namespace vorn {
 
 struct Runtime;
-
-// text == "{no}" (the marker of a failed look-up), without the general comparison.
-[[gnu::always_inline]] inline bool IsNotFound(const QString& text) {
-    if (text.size() != 4) return false;
-    const QChar* c = text.constData();
-    return c[0] == u'{' && c[1] == u'n' && c[2] == u'o' && c[3] == u'}';
-}
 
 QString ValueOf(Runtime& rt, const QString& text);
 // The value of an arithmetic text, or "" when it is no expression of two or more tokens
@@ -26,17 +21,6 @@ QString Calculate(Runtime& rt, const QString& text);
 bool HasOperator(const QString& text);
 // The leading number of the value of the text (0 when it has none).
 double NumberOf(Runtime& rt, const QString& text);
-// The leading number of the text itself, without evaluation.
-double ToNumber(const QString& text);
-double ToNumber(QStringView text);
-// A whole number text: optional sign, digits, one point, optional exponent; full-width
-// digits and signs count like half-width ones. Spaces around it are allowed.
-bool IsNumberText(const QString& text);
-// The number of a number text, or nothing.
-std::optional<double> ParseNumberText(const QString& text);
-// The written form of a result: 15 significant digits, plain decimal notation, no
-// trailing zeros; nothing when the magnitude is beyond 2^96 - 1.
-std::optional<QString> FormatNumber(double value);
 
 // ---- Evaluation with a plan ---------------------------------------------------------
 //

@@ -46,19 +46,6 @@ constexpr int kMaxWriteIndex = 1 << 24;
 
 enum class Level { Page, Row, Column };
 
-inline bool IsTrimChar(QChar c) {
-    return c == u' ' || c == u'\u3000';
-}
-
-QString Trimmed(const QString& text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && IsTrimChar(text[start]))
-        ++start;
-    while (end > start && IsTrimChar(text[end - 1]))
-        --end;
-    return start == 0 && end == text.size() ? text : text.mid(start, end - start);
-}
 
 // True when the width conversion can change the name (half-width letters, digits,
 // signs, spaces or katakana), so that looking up its full-width form is worth it.

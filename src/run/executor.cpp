@@ -7,26 +7,26 @@
 #include <limits>
 #include <vector>
 
-#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "core/host.h"
 #include "core/objects.h"
 #include "core/program.h"
 #include "core/runtime.h"
 #include "core/shared_text.h"
 #include "core/statement_cache.h"
-#include "run/statement_runner.h"
 #include "core/text_helpers.h"
 #include "core/text_limits.h"
 #include "core/text_pool.h"
+#include "core/width.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "core/width.h"
+#include "run/command_dispatch.h"
+#include "run/host.h"
+#include "run/statement_runner.h"
 
 namespace vorn {
 
@@ -610,6 +610,7 @@ inline void LeaveStatement(Runtime& rt) {
 
 void RunComnd(Runtime& rt, const QString& text) {
     if (text.isEmpty()) return;
+    ConnectErrorProcedure(rt);
     // No statement runs at the outermost level, so no retired plan is in use.
     if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
     if (!EnterStatement(rt, text)) return;
@@ -634,6 +635,10 @@ void RunComnd(Runtime& rt, const QString& text) {
         ReportEscapedFailure(rt);
     }
     LeaveStatement(rt);
+}
+
+bool RunErrorProcedure(Runtime& rt, const QString& name) {
+    return CallProcedure(rt, name);
 }
 
 void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {

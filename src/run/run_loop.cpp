@@ -8,14 +8,14 @@
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "run/executor.h"
 #include "core/objects.h"
 #include "core/program.h"
 #include "core/runtime.h"
-#include "run/statement_runner.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
 #include "platform/user_interface.h"
+#include "run/executor.h"
+#include "run/statement_runner.h"
 
 namespace vorn {
 
@@ -164,6 +164,7 @@ void RunProgram(Runtime& rt, const QString& text, const QString& programPath, bo
             std::max(programPath.lastIndexOf(u'\\'), programPath.lastIndexOf(u'/'));
         if (cut >= 0) QDir::setCurrent(programPath.left(cut + 1));
     }
+    ConnectErrorProcedure(rt);
     if (!keepState) RunReset(rt);
     if (rt.Ui) rt.Ui->ProcessEvents();
     const int16_t stopBefore = rt.StopRequested;

@@ -9,6 +9,7 @@
 
 #include "core/runtime.h"
 #include "platform/user_interface.h"
+#include "language/table_values.h"
 
 namespace vorn {
 namespace {
