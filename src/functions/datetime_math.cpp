@@ -140,7 +140,7 @@ void Now(Runtime& rt) {
         rt.FunctionResult = DateTimeText(CurrentDateTime());
         return;
     }
-    const QStringList args = FunctionArguments(rt, 6);
+    const FunctionArgs args = FunctionArguments(rt, 6);
     int parts[6];
     for (int i = 0; i < 6; ++i) {
         const auto n = Int16Value(args[i]);
@@ -232,7 +232,7 @@ void WeekdayNameOf(Runtime& rt) {
 }
 
 void DateAdd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const auto amount = ToInt32(NumberValue(args[1]));
     const auto value = DateArgument(args[2]);
     if (!amount || !value) return;
@@ -242,7 +242,7 @@ void DateAdd(Runtime& rt) {
 }
 
 void DateDiff(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const auto from = DateArgument(args[1]);
     const auto to = DateArgument(args[2]);
     if (!from || !to) return;
@@ -276,7 +276,7 @@ void Currency(Runtime& rt) {
 // ---- Colours -----------------------------------------------------------------------
 
 void Rgb(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     int32_t colour = 0;
     for (int i = 0; i < 3; ++i) {
         const auto part = Int16Value(args[i]);
@@ -302,7 +302,7 @@ int HueToValue(int low, int high, int hue) {
 }
 
 void Hls(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const auto h = Int16Value(args[0]);
     const auto l = Int16Value(args[1]);
     const auto s = Int16Value(args[2]);
@@ -366,8 +366,8 @@ double AsWritten(double value) {
 }
 
 void Truncate(Runtime& rt) {
-    const int pieces = ArgumentPieceCount(rt.FunctionArg);
-    const QStringList args = FunctionArguments(rt, 2);
+    const int pieces = ArgumentPieceCount(rt);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const double value = NumberValue(args[0]);
     if (pieces < 2) {
         SetNumber(rt, std::trunc(value));
@@ -384,7 +384,7 @@ void Floor(Runtime& rt) {
 }
 
 void RoundHalfUp(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const double value = NumberValue(args[0]);
     const auto place = Int32Value(args[1]);
     if (!place || *place > 300 || *place < -300) return;
@@ -470,7 +470,7 @@ QStringList ColumnItems(QString text, int column) {
 }
 
 std::optional<QStringList> ListArguments(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto column = Int16Value(args[1]);
     if (!column || *column < 0) return std::nullopt;
     return ColumnItems(args[0], *column);
@@ -544,7 +544,7 @@ void StandardScores(Runtime& rt) {
 
 template <int32_t (*Operation)(int32_t, int32_t)>
 void LogicHandler(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto a = Int32Value(args[0]);
     const auto b = Int32Value(args[1]);
     if (!a || !b) return;

@@ -1,31 +1,83 @@
 #include "functions/function_args.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/runtime.h"
+#include "language/function_lookup.h"
 #include "language/sentence.h"
 #include "language/values.h"
 
 namespace vorn {
 
-QStringList FunctionArguments(Runtime& rt, int count) {
+namespace {
+
+// The plan of the call's argument text, kept at its call site; null for a call without
+// one. A call site always passes the same text; should another text come, it is read
+// without the plan rather than replacing a plan an outer call may still be reading.
+ArgumentPlan* CallPlan(const QString& text) {
+    std::shared_ptr<ArgumentPlan>* slot = CurrentArgumentPlan();
+    if (!slot) return nullptr;
+    if (!*slot) {
+        auto plan = std::make_shared<ArgumentPlan>();
+        plan->text = text;
+        *slot = std::move(plan);
+    }
+    ArgumentPlan* plan = slot->get();
+    const bool same = plan->text.size() == text.size() &&
+                      (plan->text.constData() == text.constData() || plan->text == text);
+    return same ? plan : nullptr;
+}
+
+const std::vector<ValuePlanRef>& PlannedPieces(Runtime& rt, ArgumentPlan& plan) {
+    if (!plan.piecesPlanned) {
+        for (const QString& piece : SplitArgumentPieces(plan.text))
+            plan.pieces.push_back(PlanOfValue(rt, piece));
+        plan.piecesPlanned = true;
+    }
+    return plan.pieces;
+}
+
+}  // namespace
+
+FunctionArgs FunctionArguments(Runtime& rt, int count) {
     const QString text = rt.FunctionArg;
-    QStringList slots(count);
-    if (!text.isEmpty()) SplitArguments(rt, text, true, slots);
+    FunctionArgs slots(count);
+    if (!text.isEmpty()) {
+        if (ArgumentPlan* plan = CallPlan(text)) {
+            const std::vector<ValuePlanRef>& pieces = PlannedPieces(rt, *plan);
+            const qsizetype used = std::min<qsizetype>(count, std::ssize(pieces));
+            for (qsizetype i = 0; i < used; ++i)
+                slots[i] = ValueOf(rt, *pieces[i]);
+        } else {
+            QStringList values(count);
+            SplitArguments(rt, text, true, values);
+            for (qsizetype i = 0; i < count; ++i)
+                slots[i] = std::move(values[i]);
+        }
+    }
     rt.FunctionResult.clear();
     return slots;
 }
 
 QString SingleArgument(Runtime& rt) {
-    const QString text = rt.FunctionArg;
-    QString value = ValueOf(rt, text);
+    QString value;
+    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg)) {
+        if (!plan->whole) plan->whole = PlanOfValue(rt, plan->text);
+        value = ValueOf(rt, *plan->whole);
+    } else {
+        value = ValueOf(rt, QString(rt.FunctionArg));
+    }
     rt.FunctionResult.clear();
     return value;
 }
 
-int ArgumentPieceCount(const QString& text) {
-    if (text.isEmpty()) return 0;
-    return static_cast<int>(SplitArgumentPieces(text).size());
+int ArgumentPieceCount(Runtime& rt) {
+    if (rt.FunctionArg.isEmpty()) return 0;
+    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg))
+        return static_cast<int>(PlannedPieces(rt, *plan).size());
+    return static_cast<int>(SplitArgumentPieces(rt.FunctionArg).size());
 }
 
 double NumberValue(const QString& value) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <optional>
 
@@ -15,11 +16,15 @@ struct Runtime;
 // The evaluated arguments of the call in `count` slots; slots without an argument hold
 // the empty text. Evaluation may run other functions, whose results must not pass for
 // this function's result, so FunctionResult is cleared afterwards.
-QStringList FunctionArguments(Runtime& rt, int count);
+// Kept in place: a call reads a few arguments, and a list of its own per call would
+// cost an allocation.
+using FunctionArgs = QVarLengthArray<QString, 4>;
+FunctionArgs FunctionArguments(Runtime& rt, int count);
 // A function of a single argument evaluates the whole argument text.
 QString SingleArgument(Runtime& rt);
-// The number of separator-delimited pieces of an argument text; 0 for an empty text.
-int ArgumentPieceCount(const QString& text);
+// The number of separator-delimited pieces of the call's argument text; 0 for an empty
+// text.
+int ArgumentPieceCount(Runtime& rt);
 
 // The number of an argument value: its leading number, 0 when it has none.
 double NumberValue(const QString& value);

@@ -2,6 +2,8 @@
 // character kinds, and taking items and lines out of texts.
 
 #include <QRegularExpression>
+#include <array>
+#include <optional>
 
 #include "core/command_dispatch.h"
 #include "core/errors.h"
@@ -105,6 +107,30 @@ constexpr int kRegExpSyntaxError = 5017;
 // 情報 can address the first seven items only.
 constexpr int kMaxItem = 7;
 
+// The next CR LF at or after `from`, or -1. The CR is found by the library's character
+// search, which is far quicker than a search for the two-character text.
+qsizetype FindLineBreak(QStringView text, qsizetype from) {
+    while (true) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0 || cr + 1 >= text.size()) return -1;
+        if (text[cr + 1] == u'\n') return cr;
+        from = cr + 1;
+    }
+}
+
+// Line `n` (from 1) of a text whose lines end in CR LF, found without taking the lines
+// after it apart; nothing when the text has fewer lines.
+std::optional<QString> NthLine(const QString& text, int n) {
+    qsizetype begin = 0;
+    for (int line = 1; line < n; ++line) {
+        const qsizetype lineBreak = FindLineBreak(text, begin);
+        if (lineBreak < 0) return std::nullopt;
+        begin = lineBreak + 2;
+    }
+    const qsizetype end = FindLineBreak(text, begin);
+    return text.mid(begin, end < 0 ? -1 : end - begin);
+}
+
 // Position of `search` in `text` at or after the 1-based `start`, 1-based; 0 if none.
 qsizetype FindFrom(const QString& text, const QString& search, qsizetype start) {
     if (search.isEmpty() || start > text.size()) return 0;
@@ -135,7 +161,7 @@ void Tab(Runtime& rt) {
 }
 
 void Left(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int32Value(args[1]);
     if (!n) return;
     if (*n < 0) {
@@ -146,7 +172,7 @@ void Left(Runtime& rt) {
 }
 
 void Right(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int32Value(args[1]);
     if (!n) return;
     if (*n < 0) {
@@ -157,8 +183,8 @@ void Right(Runtime& rt) {
 }
 
 void Middle(Runtime& rt) {
-    const int pieces = ArgumentPieceCount(rt.FunctionArg);
-    const QStringList args = FunctionArguments(rt, 3);
+    const int pieces = ArgumentPieceCount(rt);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     if (pieces < 2) return;  // a text alone names no part of it
     const auto start = Int32Value(args[1]);
     if (!start) return;
@@ -175,7 +201,7 @@ void Middle(Runtime& rt) {
 }
 
 void LeftOfEnd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int32Value(args[1]);
     if (!n) return;
     const qsizetype keep = args[0].size() - *n;
@@ -184,14 +210,14 @@ void LeftOfEnd(Runtime& rt) {
 }
 
 void Replace(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     QString text = args[0];
     if (!args[1].isEmpty()) text.replace(args[1], args[2]);
     rt.FunctionResult = text;
 }
 
 void Extract(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 4);
+    const FunctionArgs args = FunctionArguments(rt, 4);
     const auto n = Int32Value(args[0]);
     const QString& text = args[1];
     const QString& opening = args[2];
@@ -210,21 +236,19 @@ void Extract(Runtime& rt) {
 }
 
 void Item(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int16Value(args[1]);
     if (!n || *n < 1 || *n > kMaxItem) return;
-    const QStringList items = SplitArgumentPieces(args[0]);
+    const QStringList items = SplitArgumentPieces(args[0], *n);
     if (*n > items.size()) return;
     rt.FunctionResult = Trim(items[*n - 1]);
 }
 
 void OneLine(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int16Value(args[1]);
     if (!n || *n < 1) return;
-    const QStringList lines = args[0].split(kCrLf);
-    if (*n > lines.size()) return;
-    rt.FunctionResult = lines[*n - 1];
+    if (const auto line = NthLine(args[0], *n)) rt.FunctionResult = *line;
 }
 
 void TrimBoth(Runtime& rt) {
@@ -314,7 +338,7 @@ void Reading(Runtime& rt) {
 }
 
 void Repeat(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     const auto n = Int32Value(args[0]);
     if (!n) return;
     QString out;
@@ -329,12 +353,16 @@ void Spaces(Runtime& rt) {
 }
 
 void Occurrences(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     rt.FunctionResult = QString::number(CountOf(args[0], args[1]));
 }
 
 void LineCount(Runtime& rt) {
-    rt.FunctionResult = QString::number(SingleArgument(rt).count(kCrLf) + 1);
+    const QString text = SingleArgument(rt);
+    qsizetype lines = 1;
+    for (qsizetype at = FindLineBreak(text, 0); at >= 0; at = FindLineBreak(text, at + 2))
+        ++lines;
+    rt.FunctionResult = QString::number(lines);
 }
 
 void Length(Runtime& rt) {
@@ -342,14 +370,14 @@ void Length(Runtime& rt) {
 }
 
 void Find(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const auto start = Int32Value(args[0]);
     if (!start) return;
     rt.FunctionResult = QString::number(FindFrom(args[1], args[2], *start));
 }
 
 void FindFromEnd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
     const QString& search = args[1];
     const auto start = Int32Value(args[2]);
@@ -365,18 +393,25 @@ void FindFromEnd(Runtime& rt) {
 }
 
 void Format(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     rt.FunctionResult = FormatValue(args[0], args[1], QDate::currentDate());
 }
 
 void DictionaryValue(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const QString& text = args[0];
     const QString prefix = args[1] + u'=';
-    for (const QString& line : args[0].split(kCrLf)) {
-        if (line.startsWith(prefix)) {
-            rt.FunctionResult = line.mid(prefix.size());
-            return;
-        }
+    // No line holds a line break, so no line begins with a key that holds one.
+    if (prefix.contains(kCrLf)) return;
+    // The first occurrence that begins a line is the first line that begins with it.
+    for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        const bool lineStart =
+            at == 0 || (at >= 2 && text[at - 2] == u'\r' && text[at - 1] == u'\n');
+        if (!lineStart) continue;
+        const qsizetype value = at + prefix.size();
+        const qsizetype end = FindLineBreak(text, value);
+        rt.FunctionResult = text.mid(value, end < 0 ? -1 : end - value);
+        return;
     }
 }
 
@@ -435,7 +470,7 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
 }
 
 void PatternReplace(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
     const QRegularExpression pattern(args[1], QRegularExpression::CaseInsensitiveOption);
     if (!pattern.isValid()) {
@@ -451,14 +486,40 @@ void PatternReplace(Runtime& rt) {
                         ExpandReplacement(args[2], match, text) + text.mid(match.capturedEnd(0));
 }
 
+// The length of the text in CP932 bytes, without encoding it: the codec has no state,
+// so each UTF-16 unit takes as many bytes as it takes alone, which is asked of the
+// codec once per unit value. A surrogate pair is one unmappable character, one "?".
+qsizetype Cp932Length(const QString& text) {
+    static std::array<uint8_t, 0x10000> unitBytes{};  // 0: not asked yet
+    qsizetype total = 0;
+    const qsizetype size = text.size();
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x80) {
+            ++total;
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            total += EncodeCp932(text.mid(i, 2)).size();
+            ++i;
+            continue;
+        }
+        uint8_t& bytes = unitBytes[unit];
+        if (bytes == 0) bytes = static_cast<uint8_t>(EncodeCp932(QString(QChar(unit))).size());
+        total += bytes;
+    }
+    return total;
+}
+
 void ByteLength(Runtime& rt) {
-    rt.FunctionResult = QString::number(EncodeCp932(SingleArgument(rt)).size());
+    rt.FunctionResult = QString::number(Cp932Length(SingleArgument(rt)));
 }
 
 // The pieces between delimiters become the elements of a list; a separator inside a
 // piece is escaped so that it stays part of its element.
 void Delimit(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     if (args[1].isEmpty()) {
         rt.FunctionResult = EscapeSeparators(args[0]);
         return;

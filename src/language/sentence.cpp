@@ -246,11 +246,11 @@ void SplitArguments(Runtime& rt, const QString& text, bool evaluate, QStringList
     });
 }
 
-QStringList SplitArgumentPieces(const QString& text) {
+QStringList SplitArgumentPieces(const QString& text, qsizetype limit) {
     QStringList pieces;
     ForEachArgumentPiece(text, [&](qsizetype start, qsizetype end) {
         pieces.append(text.mid(start, end - start));
-        return true;
+        return limit < 0 || pieces.size() < limit;
     });
     return pieces;
 }
@@ -274,7 +274,8 @@ QString EvaluateList(Runtime& rt, const QString& text) {
 QString EscapeSeparators(QString text) {
     // Most values hold no separator: then the text is returned without a pass per sign.
     bool any = false;
-    for (QChar c : text) any = any || c == u',' || c == u'，' || c == u'、';
+    for (QChar c : text)
+        any = any || c == u',' || c == u'，' || c == u'、';
     if (!any) return text;
     text.replace(u',', QStringLiteral("{**}"));
     text.replace(u'，', QStringLiteral("{*/}"));

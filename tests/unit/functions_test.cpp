@@ -197,6 +197,51 @@ TEST(StringFunctions, Results) {
                      });
 }
 
+// Functions that find their answer without taking the whole text apart: the lines
+// around lone CRs, keys that occur in mid-line, items after brackets, byte lengths of
+// characters the code page cannot hold.
+TEST(StringFunctions, LinesKeysItemsAndBytes) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｔ"), U(u"一\r\n二\r\n三"));
+    SetVariable(rt, U(u"Ｖ"), U(u"a\rb\r\nc"));
+    SetVariable(rt, U(u"Ｗ"), U(u"x\r\r\ny\r\n"));
+    SetVariable(rt, U(u"Ｄ"), U(u"ax=1\r\nx=2\r\nx=3\r\ny=1\rz=4"));
+    ExpectValues(rt, {
+                         {u"一行だけ（Ｔ，3）", u"三"},
+                         {u"一行だけ（Ｔ，0）", u""},
+                         {u"一行だけ（Ｔ，-1）", u""},
+                         {u"一行だけ（Ｖ，1）", u"a\rb"},
+                         {u"一行だけ（Ｖ，2）", u"c"},
+                         {u"一行だけ（Ｗ，1）", u"x\r"},
+                         {u"一行だけ（Ｗ，2）", u"y"},
+                         {u"一行だけ（Ｗ，3）", u""},
+                         {u"一行だけ（Ｗ，4）", u""},
+                         {u"何行（Ｖ）", u"2"},
+                         {u"何行（Ｗ）", u"3"},
+                         {u"何行（改行＆改行）", u"3"},
+                         {u"辞書（Ｄ，「x」）", u"2"},
+                         {u"辞書（Ｄ，「y」）", u"1\rz=4"},
+                         {u"辞書（Ｄ，「z」）", u""},
+                         {u"辞書（Ｄ，「1」＆改行＆「x」）", u""},
+                         {u"辞書（「=5」＆改行，「」）", u"5"},
+                         {u"辞書（「x=」＆改行＆「x=3」，「x」）", u""},
+                         {u"辞書（「x=1=2」，「x」）", u"1=2"},
+                         {u"情報（「a，（b，c），d」，3）", u"d"},
+                         {u"情報（「a，（b，c），d」，2）", u"（b，c）"},
+                         {u"情報（「a，「b，c」，d」，4）", u""},
+                         {u"情報（「a，（b，d」，2）", u"（b"},
+                         {u"情報（「a」，1）", u"a"},
+                         {u"バイト文字数（「𠀋」）", u"1"},
+                         {u"バイト文字数（「a𠀋b」）", u"3"},
+                         {u"バイト文字数（「é」）", u"1"},
+                         {u"バイト文字数（「€」）", u"1"},
+                         {u"バイト文字数（「\\」）", u"1"},
+                         {u"バイト文字数（「～①」）", u"4"},
+                         {u"バイト文字数（「ｱｲ」）", u"2"},
+                         {u"バイト文字数（「」）", u"0"},
+                     });
+}
+
 TEST(StringFunctions, Response) {
     Runtime rt;
     rt.Response = U(u"3");
