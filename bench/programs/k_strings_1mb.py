@@ -20,4 +20,7 @@ for _ in range(100):
     n += len(r)
     r = t.upper()
     n += r.count("ABC")
+    line = t.partition("\r\n")[0]
+    entry = next((x[3:] for x in t.split("\r\n") if x.startswith("ab=")), "")
+    n += t.count("\r\n") + 1 + len(line) + len(entry)
 print(f"{n}/{k}/{r[:30]}")

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/runtime.h"
 #include "language/function_lookup.h"
@@ -98,9 +101,48 @@ std::optional<int16_t> ToInt16(double value) {
     return static_cast<int16_t>(whole);
 }
 
+namespace {
+
+// The small whole numbers that lengths, positions and counts mostly are, written once
+// into one block that lives as long as the process: their texts refer to it, so a
+// result costs neither an allocation nor a reference count.
+constexpr int kLowestCached = -1024;
+constexpr int kHighestCached = 16383;
+
+const QString* CachedWholeText(int64_t value) {
+    if (value < kLowestCached || value > kHighestCached) return nullptr;
+    struct Table {
+        std::u16string digits;
+        std::vector<QString> texts;
+        Table() {
+            std::vector<std::pair<qsizetype, qsizetype>> spans;
+            for (int i = kLowestCached; i <= kHighestCached; ++i) {
+                const std::u16string text = QString::number(i).toStdU16String();
+                spans.emplace_back(std::ssize(digits), std::ssize(text));
+                digits += text;
+            }
+            // The block is complete before the first text points into it.
+            for (const auto& [start, size] : spans)
+                texts.push_back(QString::fromRawData(
+                    reinterpret_cast<const QChar*>(digits.data() + start), size));
+        }
+    };
+    static const Table table;
+    return &table.texts[static_cast<size_t>(value - kLowestCached)];
+}
+
+}  // namespace
+
+QString WholeNumberText(int64_t value) {
+    if (const QString* cached = CachedWholeText(value)) return *cached;
+    return QString::number(value);
+}
+
 QString NumberText(double value) {
     if (!std::isfinite(value)) return {};
     if (value == 0) return QStringLiteral("0");  // no "-0"
+    if (std::trunc(value) == value && value >= kLowestCached && value <= kHighestCached)
+        return *CachedWholeText(static_cast<int64_t>(value));
     return FormatNumber(value).value_or(QString());
 }
 

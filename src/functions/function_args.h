@@ -42,6 +42,8 @@ inline std::optional<int16_t> Int16Value(const QString& value) {
 // to 15 significant digits; empty for a value that cannot be written (infinite, NaN,
 // beyond the range of the notation).
 QString NumberText(double value);
+// The decimal text of a count, a length or a position.
+QString WholeNumberText(int64_t value);
 
 // The longest text a function builds (繰り返せ, スペース): 16,777,216 characters.
 constexpr qsizetype kMaxResultLength = qsizetype{1} << 24;

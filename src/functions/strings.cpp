@@ -354,7 +354,7 @@ void Spaces(Runtime& rt) {
 
 void Occurrences(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    rt.FunctionResult = QString::number(CountOf(args[0], args[1]));
+    rt.FunctionResult = WholeNumberText(CountOf(args[0], args[1]));
 }
 
 void LineCount(Runtime& rt) {
@@ -362,18 +362,18 @@ void LineCount(Runtime& rt) {
     qsizetype lines = 1;
     for (qsizetype at = FindLineBreak(text, 0); at >= 0; at = FindLineBreak(text, at + 2))
         ++lines;
-    rt.FunctionResult = QString::number(lines);
+    rt.FunctionResult = WholeNumberText(lines);
 }
 
 void Length(Runtime& rt) {
-    rt.FunctionResult = QString::number(SingleArgument(rt).size());
+    rt.FunctionResult = WholeNumberText(SingleArgument(rt).size());
 }
 
 void Find(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
     const auto start = Int32Value(args[0]);
     if (!start) return;
-    rt.FunctionResult = QString::number(FindFrom(args[1], args[2], *start));
+    rt.FunctionResult = WholeNumberText(FindFrom(args[1], args[2], *start));
 }
 
 void FindFromEnd(Runtime& rt) {
@@ -389,7 +389,7 @@ void FindFromEnd(Runtime& rt) {
             *start <= 0 ? text.size() - 1 : std::min<qsizetype>(*start, text.size()) - 1;
         found = text.lastIndexOf(search, from);
     }
-    rt.FunctionResult = QString::number(found + 1);
+    rt.FunctionResult = WholeNumberText(found + 1);
 }
 
 void Format(Runtime& rt) {
@@ -513,7 +513,7 @@ qsizetype Cp932Length(const QString& text) {
 }
 
 void ByteLength(Runtime& rt) {
-    rt.FunctionResult = QString::number(Cp932Length(SingleArgument(rt)));
+    rt.FunctionResult = WholeNumberText(Cp932Length(SingleArgument(rt)));
 }
 
 // The pieces between delimiters become the elements of a list; a separator inside a

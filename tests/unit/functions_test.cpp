@@ -10,6 +10,7 @@
 
 #include "core/command_dispatch.h"
 #include "core/runtime.h"
+#include "functions/function_args.h"
 #include "language/values.h"
 #include "language/variables.h"
 
@@ -398,6 +399,31 @@ TEST(NumberFunctions, Results) {
                 {u"論理包含（-1，0）", u"0"},
                 {u"論理和（3000000000，1）", u""},
             });
+}
+
+// Results are written the way arithmetic writes them, whether the text is made anew or
+// is one of the small whole numbers made once; a cached text changed by its receiver
+// stays unchanged for the next.
+TEST(NumberFunctions, ResultTextsAreTheWrittenForm) {
+    for (int64_t i = -1100; i <= 16500; ++i)
+        ASSERT_EQ(WholeNumberText(i), QString::number(i)) << i;
+    for (const double value : {-1025.0, -1024.0, -1023.5, -0.0, 0.0, 0.5, 16383.0, 16383.25,
+                               16384.0, 1e15, 123456789012345678.0, 0.1 + 0.2, -2.5e-7}) {
+        EXPECT_EQ(NumberText(value), FormatNumber(value).value_or(QString())) << value;
+    }
+    QString five = WholeNumberText(5);
+    five.append(u'x');
+    EXPECT_EQ(WholeNumberText(5), U(u"5"));
+    EXPECT_EQ(NumberText(5), U(u"5"));
+
+    Runtime rt;
+    ExpectValues(rt, {
+                         {u"絶対値（-16384）", u"16384"},
+                         {u"切り捨て（-1024.5）", u"-1024"},
+                         {u"切り捨て（16383.9）", u"16383"},
+                         {u"絶対値（-0）", u"0"},
+                         {u"文字数（繰り返せ（16384，「a」））", u"16384"},
+                     });
 }
 
 TEST(NumberFunctions, RandomNumbersStayInRange) {
