@@ -120,7 +120,7 @@ void SetNumber(Runtime& rt, double value) {
 // A date argument; the empty text is the current date and time.
 std::optional<DateTime> DateArgument(const QString& value) {
     if (Trim(value).isEmpty()) return CurrentDateTime();
-    return ParseDateText(value, QDate::currentDate());
+    return ParseDateText(value, CurrentDate());
 }
 
 // The interval code of a unit: the Japanese unit words, or the code itself.
@@ -173,7 +173,7 @@ void TimeOfDay(Runtime& rt) {
 void Timer(Runtime& rt) {
     // Single precision, as the seconds counter always was: hundredths survive.
     const auto seconds = static_cast<float>(SecondsSinceMidnight());
-    rt.FunctionResult = NumberText(QString::number(seconds, 'g', 7).toDouble());
+    rt.FunctionResult = NumberText(ToNumber(QString::number(seconds, 'g', 7)));
 }
 
 // The handlers of the date parts share one shape: a date argument, a number of it.
@@ -362,7 +362,7 @@ void ToHex(Runtime& rt) {
 double AsWritten(double value) {
     const auto text = FormatNumber(value);
     if (!text) return value;
-    return text->toDouble();
+    return ToNumber(*text);
 }
 
 void Truncate(Runtime& rt) {

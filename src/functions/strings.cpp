@@ -1,6 +1,7 @@
 // The text functions: cutting, searching, replacing, counting, converting between
 // character kinds, and taking items and lines out of texts.
 
+#include <QHash>
 #include <QRegularExpression>
 #include <array>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/errors.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
+#include "functions/date_values.h"
 #include "functions/format.h"
 #include "functions/function_args.h"
 #include "functions/reading.h"
@@ -394,7 +396,7 @@ void FindFromEnd(Runtime& rt) {
 
 void Format(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    rt.FunctionResult = FormatValue(args[0], args[1], QDate::currentDate());
+    rt.FunctionResult = FormatValue(args[0], args[1], CurrentDate());
 }
 
 void DictionaryValue(Runtime& rt) {
@@ -469,10 +471,22 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
     return out;
 }
 
+// The pattern compiled, from the patterns compiled before: a call in a loop would
+// otherwise compile its pattern on every run. The table is emptied when it is full.
+QRegularExpression CompiledPattern(const QString& pattern) {
+    constexpr qsizetype kKeptPatterns = 64;
+    static QHash<QString, QRegularExpression> compiled;
+    if (const auto found = compiled.constFind(pattern); found != compiled.cend()) return *found;
+    if (compiled.size() >= kKeptPatterns) compiled.clear();
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+    compiled.insert(pattern, expression);
+    return expression;
+}
+
 void PatternReplace(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
-    const QRegularExpression pattern(args[1], QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern = CompiledPattern(args[1]);
     if (!pattern.isValid()) {
         ReportError(rt, kMessageBadPattern, kStyleStop, QString::number(kRegExpSyntaxError));
         return;
