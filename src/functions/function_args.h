@@ -13,12 +13,13 @@ namespace vorn {
 
 struct Runtime;
 
+// The arguments of one call, kept in place: a call reads a few of them, and a list of
+// its own on every call would cost an allocation.
+using FunctionArgs = QVarLengthArray<QString, 4>;
+
 // The evaluated arguments of the call in `count` slots; slots without an argument hold
 // the empty text. Evaluation may run other functions, whose results must not pass for
 // this function's result, so FunctionResult is cleared afterwards.
-// Kept in place: a call reads a few arguments, and a list of its own per call would
-// cost an allocation.
-using FunctionArgs = QVarLengthArray<QString, 4>;
 FunctionArgs FunctionArguments(Runtime& rt, int count);
 // A function of a single argument evaluates the whole argument text.
 QString SingleArgument(Runtime& rt);
