@@ -266,11 +266,11 @@ void TimeFormat(Runtime& rt) {
 // ---- Number formats ----------------------------------------------------------------
 
 void Percent(Runtime& rt) {
-    rt.FunctionResult = PercentText(NumberValue(SingleArgument(rt)));
+    rt.FunctionResult = PercentText(SingleNumberArgument(rt));
 }
 
 void Currency(Runtime& rt) {
-    rt.FunctionResult = CurrencyText(NumberValue(SingleArgument(rt)));
+    rt.FunctionResult = CurrencyText(SingleNumberArgument(rt));
 }
 
 // ---- Colours -----------------------------------------------------------------------
@@ -380,7 +380,7 @@ void Truncate(Runtime& rt) {
 }
 
 void Floor(Runtime& rt) {
-    SetNumber(rt, std::floor(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::floor(SingleNumberArgument(rt)));
 }
 
 void RoundHalfUp(Runtime& rt) {
@@ -406,47 +406,47 @@ double TwoDecimals(double value) {
 }
 
 void Sine(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::sin(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::sin(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Cosine(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::cos(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::cos(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Tangent(Runtime& rt) {
-    SetNumber(rt, std::tan(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::tan(SingleNumberArgument(rt)));
 }
 
 void ArcTangent(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::atan(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::atan(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Radians(Runtime& rt) {
-    SetNumber(rt, NumberValue(SingleArgument(rt)) * kRadiansPerDegree);
+    SetNumber(rt, SingleNumberArgument(rt) * kRadiansPerDegree);
 }
 
 void Absolute(Runtime& rt) {
-    SetNumber(rt, std::abs(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::abs(SingleNumberArgument(rt)));
 }
 
 void SquareRoot(Runtime& rt) {
-    const double value = NumberValue(SingleArgument(rt));
+    const double value = SingleNumberArgument(rt);
     if (value < 0) return;
     SetNumber(rt, std::sqrt(value));
 }
 
 void Exponential(Runtime& rt) {
-    SetNumber(rt, std::exp(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::exp(SingleNumberArgument(rt)));
 }
 
 void Logarithm(Runtime& rt) {
-    const double value = NumberValue(SingleArgument(rt));
+    const double value = SingleNumberArgument(rt);
     if (value <= 0) return;
     SetNumber(rt, std::log(value));
 }
 
 void RandomNumber(Runtime& rt) {
-    const auto n = Int16Value(SingleArgument(rt));
+    const auto n = ToInt16(SingleNumberArgument(rt));
     if (!n) return;
     std::uniform_real_distribution<float> fraction(0.0f, 1.0f);
     const float r = fraction(rt.Random);

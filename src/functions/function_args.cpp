@@ -76,6 +76,19 @@ QString SingleArgument(Runtime& rt) {
     return value;
 }
 
+double SingleNumberArgument(Runtime& rt) {
+    double number = 0;
+    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg)) {
+        if (!plan->whole) plan->whole = PlanOfValue(rt, plan->text);
+        // A value that is a number need not be written as a text to be read back.
+        number = NumberOf(rt, *plan->whole);
+    } else {
+        number = ToNumber(ValueOf(rt, QString(rt.FunctionArg)));
+    }
+    rt.FunctionResult.clear();
+    return number;
+}
+
 int ArgumentPieceCount(Runtime& rt) {
     if (rt.FunctionArg.isEmpty()) return 0;
     if (ArgumentPlan* plan = CallPlan(rt.FunctionArg))

@@ -23,6 +23,8 @@ using FunctionArgs = QVarLengthArray<QString, 4>;
 FunctionArgs FunctionArguments(Runtime& rt, int count);
 // A function of a single argument evaluates the whole argument text.
 QString SingleArgument(Runtime& rt);
+// The number of that argument: NumberValue (SingleArgument (rt)).
+double SingleNumberArgument(Runtime& rt);
 // The number of separator-delimited pieces of the call's argument text; 0 for an empty
 // text.
 int ArgumentPieceCount(Runtime& rt);

@@ -290,7 +290,7 @@ void CharacterCode(Runtime& rt) {
 }
 
 void CodeCharacter(Runtime& rt) {
-    const auto code = Int32Value(SingleArgument(rt));
+    const auto code = ToInt32(SingleNumberArgument(rt));
     // Double-byte codes may come as the signed 16-bit number アスキー gives.
     if (!code || *code < -32768 || *code > 65535) return;
     const int value = *code < 0 ? *code + 65536 : *code;
@@ -348,7 +348,7 @@ void Repeat(Runtime& rt) {
 }
 
 void Spaces(Runtime& rt) {
-    const auto n = Int32Value(SingleArgument(rt));
+    const auto n = ToInt32(SingleNumberArgument(rt));
     if (!n || *n < 0) return;
     QString out;
     if (RepeatBounded(rt, QStringLiteral(" "), *n, out)) rt.FunctionResult = out;

@@ -426,6 +426,31 @@ TEST(NumberFunctions, ResultTextsAreTheWrittenForm) {
                      });
 }
 
+// A function of one number reads the leading number of its argument's value, whatever
+// the value is: a text that starts with a number, full-width digits, nothing at all.
+TEST(NumberFunctions, SingleArgumentsAreReadAsLeadingNumbers) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｓ"), U(u"12abc"));
+    SetVariable(rt, U(u"Ｗ"), U(u"－３．５"));
+    SetVariable(rt, U(u"Ｅ"), QString());
+    SetVariable(rt, U(u"Ｑ"), U(u"abc"));
+    ExpectValues(rt, {
+                         {u"絶対値（Ｓ）", u"12"},
+                         {u"絶対値（Ｗ）", u"3.5"},
+                         {u"絶対値（Ｅ）", u"0"},
+                         {u"絶対値（Ｑ）", u"0"},
+                         {u"絶対値（1－5）", u"4"},
+                         {u"絶対値（「-2.5」）", u"2.5"},
+                         {u"絶対値（）", u"0"},
+                         {u"絶対値（「 7 」）", u"7"},
+                         {u"絶対値（-1e3）", u"1000"},
+                         {u"絶対値（文字数（Ｓ）－10）", u"5"},
+                         {u"小数切り捨て（Ｗ）", u"-4"},
+                         {u"平方根（Ｓ）", u"3.46410161513775"},
+                         {u"キャラクタ（「65x」）", u"A"},
+                     });
+}
+
 TEST(NumberFunctions, RandomNumbersStayInRange) {
     Runtime rt;
     rt.Random.seed(7);
