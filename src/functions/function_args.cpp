@@ -132,7 +132,9 @@ const QString* CachedWholeText(int64_t value) {
             for (int i = kLowestCached; i <= kHighestCached; ++i) {
                 const std::u16string text = QString::number(i).toStdU16String();
                 spans.emplace_back(std::ssize(digits), std::ssize(text));
+                // Each text ends in a zero, as a text of its own would.
                 digits += text;
+                digits += u'\0';
             }
             // The block is complete before the first text points into it.
             for (const auto& [start, size] : spans)

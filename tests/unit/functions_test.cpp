@@ -411,6 +411,9 @@ TEST(NumberFunctions, ResultTextsAreTheWrittenForm) {
                                16384.0, 1e15, 123456789012345678.0, 0.1 + 0.2, -2.5e-7}) {
         EXPECT_EQ(NumberText(value), FormatNumber(value).value_or(QString())) << value;
     }
+    // Shared texts end in a zero like any other, for readers that rely on it.
+    EXPECT_EQ(WholeNumberText(-12).constData()[3], QChar(0));
+    EXPECT_EQ(NumberText(123).constData()[3], QChar(0));
     QString five = WholeNumberText(5);
     five.append(u'x');
     EXPECT_EQ(WholeNumberText(5), U(u"5"));
