@@ -143,7 +143,7 @@ void Now(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 6);
     int parts[6];
     for (int i = 0; i < 6; ++i) {
-        const auto n = Int16Value(args[i]);
+        const auto n = args.Int16(i);
         if (!n) return;
         parts[i] = *n;
     }
@@ -233,7 +233,7 @@ void WeekdayNameOf(Runtime& rt) {
 
 void DateAdd(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
-    const auto amount = ToInt32(NumberValue(args[1]));
+    const auto amount = ToInt32(args.Number(1));
     const auto value = DateArgument(args[2]);
     if (!amount || !value) return;
     const auto moved = AddInterval(IntervalCode(args[0]), *amount, *value);
@@ -279,7 +279,7 @@ void Rgb(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
     int32_t colour = 0;
     for (int i = 0; i < 3; ++i) {
-        const auto part = Int16Value(args[i]);
+        const auto part = args.Int16(i);
         if (!part || *part < 0) return;
         // Values above 255 count as 255.
         colour |= std::min<int32_t>(*part, 255) << (8 * i);
@@ -303,9 +303,9 @@ int HueToValue(int low, int high, int hue) {
 
 void Hls(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
-    const auto h = Int16Value(args[0]);
-    const auto l = Int16Value(args[1]);
-    const auto s = Int16Value(args[2]);
+    const auto h = args.Int16(0);
+    const auto l = args.Int16(1);
+    const auto s = args.Int16(2);
     if (!h || !l || !s) return;
     const int hue = std::clamp<int>(*h, 0, kHlsMax);
     const int lightness = std::clamp<int>(*l, 0, kHlsMax);
@@ -368,12 +368,12 @@ double AsWritten(double value) {
 void Truncate(Runtime& rt) {
     const int pieces = ArgumentPieceCount(rt);
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const double value = NumberValue(args[0]);
+    const double value = args.Number(0);
     if (pieces < 2) {
         SetNumber(rt, std::trunc(value));
         return;
     }
-    const auto digits = Int32Value(args[1]);
+    const auto digits = args.Int32(1);
     if (!digits || *digits > 300 || *digits < -300) return;
     const double scale = std::pow(10.0, *digits);
     SetNumber(rt, std::trunc(AsWritten(value * scale)) / scale);
@@ -385,8 +385,8 @@ void Floor(Runtime& rt) {
 
 void RoundHalfUp(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const double value = NumberValue(args[0]);
-    const auto place = Int32Value(args[1]);
+    const double value = args.Number(0);
+    const auto place = args.Int32(1);
     if (!place || *place > 300 || *place < -300) return;
     const int k = *place > 0 ? *place - 1 : *place;
     const double half = value < 0 ? -0.5 : 0.5;
@@ -471,7 +471,7 @@ QStringList ColumnItems(QString text, int column) {
 
 std::optional<QStringList> ListArguments(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto column = Int16Value(args[1]);
+    const auto column = args.Int16(1);
     if (!column || *column < 0) return std::nullopt;
     return ColumnItems(args[0], *column);
 }
@@ -545,8 +545,8 @@ void StandardScores(Runtime& rt) {
 template <int32_t (*Operation)(int32_t, int32_t)>
 void LogicHandler(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto a = Int32Value(args[0]);
-    const auto b = Int32Value(args[1]);
+    const auto a = args.Int32(0);
+    const auto b = args.Int32(1);
     if (!a || !b) return;
     rt.FunctionResult = QString::number(Operation(*a, *b));
 }

@@ -44,6 +44,26 @@ const std::vector<ValuePlanRef>& PlannedPieces(Runtime& rt, ArgumentPlan& plan) 
 
 }  // namespace
 
+double FunctionArgs::Number(qsizetype i) const {
+    const Slot& slot = slots_[i];
+    return slot.numberKnown ? slot.number : NumberValue(slot.text);
+}
+
+std::optional<int32_t> FunctionArgs::Int32(qsizetype i) const {
+    return ToInt32(Number(i));
+}
+
+std::optional<int16_t> FunctionArgs::Int16(qsizetype i) const {
+    return ToInt16(Number(i));
+}
+
+void FunctionArgs::Set(qsizetype i, QString text, std::optional<double> number) {
+    Slot& slot = slots_[i];
+    slot.text = std::move(text);
+    slot.numberKnown = number.has_value();
+    slot.number = number.value_or(0);
+}
+
 FunctionArgs FunctionArguments(Runtime& rt, int count) {
     const QString text = rt.FunctionArg;
     FunctionArgs slots(count);
@@ -51,13 +71,17 @@ FunctionArgs FunctionArguments(Runtime& rt, int count) {
         if (ArgumentPlan* plan = CallPlan(text)) {
             const std::vector<ValuePlanRef>& pieces = PlannedPieces(rt, *plan);
             const qsizetype used = std::min<qsizetype>(count, std::ssize(pieces));
-            for (qsizetype i = 0; i < used; ++i)
-                slots[i] = ValueOf(rt, *pieces[i]);
+            for (qsizetype i = 0; i < used; ++i) {
+                Evaluated value = Evaluate(rt, *pieces[i]);
+                const bool numberKnown = value.isNumber || value.numberKnown;
+                slots.Set(i, value.Text(),
+                          numberKnown ? std::optional<double>(value.number) : std::nullopt);
+            }
         } else {
             QStringList values(count);
             SplitArguments(rt, text, true, values);
             for (qsizetype i = 0; i < count; ++i)
-                slots[i] = std::move(values[i]);
+                slots.Set(i, std::move(values[i]));
         }
     }
     rt.FunctionResult.clear();

@@ -13,9 +13,31 @@ namespace vorn {
 
 struct Runtime;
 
-// The arguments of one call, kept in place: a call reads a few of them, and a list of
-// its own on every call would cost an allocation.
-using FunctionArgs = QVarLengthArray<QString, 4>;
+// The evaluated arguments of one call, with the number of each value where the
+// evaluation knew it already (a number written in the program, a counter), so that
+// reading it as a number costs no parse. Kept in place: a call reads a few of them,
+// and a list of its own on every call would cost an allocation.
+class FunctionArgs {
+  public:
+    explicit FunctionArgs(int count) : slots_(count) {}
+
+    const QString& operator[](qsizetype i) const { return slots_[i].text; }
+    qsizetype size() const { return slots_.size(); }
+    // NumberValue (args[i]), Int32Value (args[i]), Int16Value (args[i]).
+    double Number(qsizetype i) const;
+    std::optional<int32_t> Int32(qsizetype i) const;
+    std::optional<int16_t> Int16(qsizetype i) const;
+
+    void Set(qsizetype i, QString text, std::optional<double> number = std::nullopt);
+
+  private:
+    struct Slot {
+        QString text;
+        double number = 0;
+        bool numberKnown = false;
+    };
+    QVarLengthArray<Slot, 4> slots_;
+};
 
 // The evaluated arguments of the call in `count` slots; slots without an argument hold
 // the empty text. Evaluation may run other functions, whose results must not pass for

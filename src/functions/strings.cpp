@@ -164,7 +164,7 @@ void Tab(Runtime& rt) {
 
 void Left(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const auto n = args.Int32(1);
     if (!n) return;
     if (*n < 0) {
         ReportError(rt, kMessageNegative, kStyleExclamation);
@@ -175,7 +175,7 @@ void Left(Runtime& rt) {
 
 void Right(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const auto n = args.Int32(1);
     if (!n) return;
     if (*n < 0) {
         ReportError(rt, kMessageNegative, kStyleExclamation);
@@ -188,11 +188,11 @@ void Middle(Runtime& rt) {
     const int pieces = ArgumentPieceCount(rt);
     const FunctionArgs args = FunctionArguments(rt, 3);
     if (pieces < 2) return;  // a text alone names no part of it
-    const auto start = Int32Value(args[1]);
+    const auto start = args.Int32(1);
     if (!start) return;
     std::optional<int32_t> length;
     if (pieces >= 3) {
-        length = Int32Value(args[2]);
+        length = args.Int32(2);
         if (!length) return;
     }
     if (*start < 1 || (length && *length < 0)) {
@@ -204,7 +204,7 @@ void Middle(Runtime& rt) {
 
 void LeftOfEnd(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const auto n = args.Int32(1);
     if (!n) return;
     const qsizetype keep = args[0].size() - *n;
     if (keep < 0) return;
@@ -220,7 +220,7 @@ void Replace(Runtime& rt) {
 
 void Extract(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 4);
-    const auto n = Int32Value(args[0]);
+    const auto n = args.Int32(0);
     const QString& text = args[1];
     const QString& opening = args[2];
     const QString& closing = args[3];
@@ -239,7 +239,7 @@ void Extract(Runtime& rt) {
 
 void Item(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int16Value(args[1]);
+    const auto n = args.Int16(1);
     if (!n || *n < 1 || *n > kMaxItem) return;
     const QStringList items = SplitArgumentPieces(args[0], *n);
     if (*n > items.size()) return;
@@ -248,7 +248,7 @@ void Item(Runtime& rt) {
 
 void OneLine(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int16Value(args[1]);
+    const auto n = args.Int16(1);
     if (!n || *n < 1) return;
     if (const auto line = NthLine(args[0], *n)) rt.FunctionResult = *line;
 }
@@ -341,7 +341,7 @@ void Reading(Runtime& rt) {
 
 void Repeat(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[0]);
+    const auto n = args.Int32(0);
     if (!n) return;
     QString out;
     if (RepeatBounded(rt, args[1], *n, out)) rt.FunctionResult = out;
@@ -373,7 +373,7 @@ void Length(Runtime& rt) {
 
 void Find(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
-    const auto start = Int32Value(args[0]);
+    const auto start = args.Int32(0);
     if (!start) return;
     rt.FunctionResult = WholeNumberText(FindFrom(args[1], args[2], *start));
 }
@@ -382,7 +382,7 @@ void FindFromEnd(Runtime& rt) {
     const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
     const QString& search = args[1];
-    const auto start = Int32Value(args[2]);
+    const auto start = args.Int32(2);
     if (!start) return;
     qsizetype found = -1;
     if (!search.isEmpty() && !text.isEmpty()) {

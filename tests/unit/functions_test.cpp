@@ -454,6 +454,26 @@ TEST(NumberFunctions, SingleArgumentsAreReadAsLeadingNumbers) {
                      });
 }
 
+// Numeric arguments read as the leading number of their value, whether the evaluation
+// knew the number already (a number written in the program, a counter) or not.
+TEST(NumberFunctions, ArgumentsAreReadAsTheirValuesNumbers) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｎ"), U(u"2"));
+    SetVariable(rt, U(u"Ｃ"), U(u"3"));
+    ExpectValues(rt, {
+                         {u"左（「abcdefghij」，「007」）", u"abcdefg"},
+                         {u"右（「abcdef」，1e0）", u"f"},
+                         {u"真ん中（「abcdef」，「２」，「3x」）", u"bcd"},
+                         {u"四捨五入（「2.5」）", u"3"},
+                         {u"四捨五入（1234.5678，-2）", u"1200"},
+                         {u"繰り返せ（Ｎ，「ab」）", u"abab"},
+                         {u"左（「abcdef」，Ｃ）", u"abc"},
+                         {u"切り捨て（1.2345，Ｎ＋1）", u"1.234"},
+                         {u"左（「abcdef」，（1＋1））", u"ab"},
+                         {u"論理和（「5」，２）", u"7"},
+                     });
+}
+
 TEST(NumberFunctions, RandomNumbersStayInRange) {
     Runtime rt;
     rt.Random.seed(7);
