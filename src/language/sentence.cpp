@@ -274,8 +274,7 @@ QString EvaluateList(Runtime& rt, const QString& text) {
 QString EscapeSeparators(QString text) {
     // Most values hold no separator: then the text is returned without a pass per sign.
     bool any = false;
-    for (QChar c : text)
-        any = any || c == u',' || c == u'，' || c == u'、';
+    for (QChar c : text) any = any || c == u',' || c == u'，' || c == u'、';
     if (!any) return text;
     text.replace(u',', QStringLiteral("{**}"));
     text.replace(u'，', QStringLiteral("{*/}"));

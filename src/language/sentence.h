@@ -14,9 +14,9 @@ struct Runtime;
 constexpr QChar kParticleMarker = QChar(0x0003);
 
 enum SentenceKind : int32_t {
-    kSentenceDone = -1,      // carried out by the parser (もし, property assignment)
-    kSentenceCommand = 0,    // the executor looks up CommandWord
-    kSentenceAssignment = 1  // the executor assigns ArgWo to CommandWord
+    kSentenceDone = -1,     // carried out by the parser (もし, property assignment)
+    kSentenceCommand = 0,   // the executor looks up CommandWord
+    kSentenceAssignment = 1 // the executor assigns ArgWo to CommandWord
 };
 
 // True when the sentence is a もし statement (its first three characters are "もし" and a
