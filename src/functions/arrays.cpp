@@ -79,7 +79,7 @@ QStringList ColumnItems(const QString& value, int column) {
 }
 
 void ArrayCount(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     QString value = CommaForm(args[0]);
     if (value.endsWith(kRowSeparator)) value.chop(kRowSeparator.size());
     if (value.isEmpty()) {
@@ -98,7 +98,7 @@ void ArrayCount(Runtime& rt) {
 }
 
 void ArraySearch(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const QStringList items = ColumnItems(args[0], WholeNumber(args[2]));
     QStringList positions;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -108,7 +108,7 @@ void ArraySearch(Runtime& rt) {
 }
 
 void ArrayExtract(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 4);
+    const FunctionArgs args = FunctionArguments(rt, 4);
     const bool mismatches = args[3].contains(QStringLiteral("一致しない"));
     QStringList found;
     for (const QString& item : ColumnItems(args[0], WholeNumber(args[2]))) {
@@ -118,7 +118,7 @@ void ArrayExtract(Runtime& rt) {
 }
 
 void ColumnExtract(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     rt.FunctionResult = ColumnItems(args[0], WholeNumber(args[1])).join(u',');
 }
 

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <array>
+#include <chrono>
+#include <ctime>
 
 #include "core/text_helpers.h"
 #include "core/width.h"
@@ -214,13 +216,44 @@ std::optional<DateTime> MakeDateTime(const QDate& date, int32_t seconds) {
     return DateTime{date.toJulianDay() - kZeroDay, seconds};
 }
 
+namespace {
+
+// The local date and time of the system clock, to the millisecond. localtime_r reads the
+// zone settings once per process; the library's current-time functions read them again
+// on every call, which costs a file-system look-up each time.
+struct LocalNow {
+    QDate date;
+    int milliseconds = 0;  // since local midnight
+};
+
+LocalNow ReadLocalNow() {
+    const auto now = std::chrono::system_clock::now();
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) {
+        const QDateTime fallback = QDateTime::currentDateTime();
+        return {fallback.date(), fallback.time().msecsSinceStartOfDay()};
+    }
+    const int millisecond = static_cast<int>(sinceEpoch.count() % 1000 + 1000) % 1000;
+    return {QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+            ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + millisecond};
+}
+
+}  // namespace
+
 DateTime CurrentDateTime() {
-    const QDateTime now = QDateTime::currentDateTime();
-    return DateTime{now.date().toJulianDay() - kZeroDay, now.time().msecsSinceStartOfDay() / 1000};
+    const LocalNow now = ReadLocalNow();
+    return DateTime{now.date.toJulianDay() - kZeroDay, now.milliseconds / 1000};
+}
+
+QDate CurrentDate() {
+    return ReadLocalNow().date;
 }
 
 double SecondsSinceMidnight() {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    return ReadLocalNow().milliseconds / 1000.0;
 }
 
 std::optional<DateTime> DateFromParts(int year, int month, int day) {

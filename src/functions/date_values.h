@@ -30,6 +30,8 @@ QDate DateOf(const DateTime& value);
 std::optional<DateTime> MakeDateTime(const QDate& date, int32_t seconds = 0);
 // The date and time of the system clock in the machine's time zone.
 DateTime CurrentDateTime();
+// The date of the system clock in the machine's time zone.
+QDate CurrentDate();
 // Seconds since the machine's local midnight, with the milliseconds.
 double SecondsSinceMidnight();
 

@@ -120,7 +120,7 @@ void SetNumber(Runtime& rt, double value) {
 // A date argument; the empty text is the current date and time.
 std::optional<DateTime> DateArgument(const QString& value) {
     if (Trim(value).isEmpty()) return CurrentDateTime();
-    return ParseDateText(value, QDate::currentDate());
+    return ParseDateText(value, CurrentDate());
 }
 
 // The interval code of a unit: the Japanese unit words, or the code itself.
@@ -140,10 +140,10 @@ void Now(Runtime& rt) {
         rt.FunctionResult = DateTimeText(CurrentDateTime());
         return;
     }
-    const QStringList args = FunctionArguments(rt, 6);
+    const FunctionArgs args = FunctionArguments(rt, 6);
     int parts[6];
     for (int i = 0; i < 6; ++i) {
-        const auto n = Int16Value(args[i]);
+        const auto n = args.Int16(i);
         if (!n) return;
         parts[i] = *n;
     }
@@ -173,7 +173,7 @@ void TimeOfDay(Runtime& rt) {
 void Timer(Runtime& rt) {
     // Single precision, as the seconds counter always was: hundredths survive.
     const auto seconds = static_cast<float>(SecondsSinceMidnight());
-    rt.FunctionResult = NumberText(QString::number(seconds, 'g', 7).toDouble());
+    rt.FunctionResult = NumberText(ToNumber(QString::number(seconds, 'g', 7)));
 }
 
 // The handlers of the date parts share one shape: a date argument, a number of it.
@@ -232,8 +232,8 @@ void WeekdayNameOf(Runtime& rt) {
 }
 
 void DateAdd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
-    const auto amount = ToInt32(NumberValue(args[1]));
+    const FunctionArgs args = FunctionArguments(rt, 3);
+    const auto amount = ToInt32(args.Number(1));
     const auto value = DateArgument(args[2]);
     if (!amount || !value) return;
     const auto moved = AddInterval(IntervalCode(args[0]), *amount, *value);
@@ -242,7 +242,7 @@ void DateAdd(Runtime& rt) {
 }
 
 void DateDiff(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const auto from = DateArgument(args[1]);
     const auto to = DateArgument(args[2]);
     if (!from || !to) return;
@@ -266,20 +266,20 @@ void TimeFormat(Runtime& rt) {
 // ---- Number formats ----------------------------------------------------------------
 
 void Percent(Runtime& rt) {
-    rt.FunctionResult = PercentText(NumberValue(SingleArgument(rt)));
+    rt.FunctionResult = PercentText(SingleNumberArgument(rt));
 }
 
 void Currency(Runtime& rt) {
-    rt.FunctionResult = CurrencyText(NumberValue(SingleArgument(rt)));
+    rt.FunctionResult = CurrencyText(SingleNumberArgument(rt));
 }
 
 // ---- Colours -----------------------------------------------------------------------
 
 void Rgb(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     int32_t colour = 0;
     for (int i = 0; i < 3; ++i) {
-        const auto part = Int16Value(args[i]);
+        const auto part = args.Int16(i);
         if (!part || *part < 0) return;
         // Values above 255 count as 255.
         colour |= std::min<int32_t>(*part, 255) << (8 * i);
@@ -302,10 +302,10 @@ int HueToValue(int low, int high, int hue) {
 }
 
 void Hls(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
-    const auto h = Int16Value(args[0]);
-    const auto l = Int16Value(args[1]);
-    const auto s = Int16Value(args[2]);
+    const FunctionArgs args = FunctionArguments(rt, 3);
+    const auto h = args.Int16(0);
+    const auto l = args.Int16(1);
+    const auto s = args.Int16(2);
     if (!h || !l || !s) return;
     const int hue = std::clamp<int>(*h, 0, kHlsMax);
     const int lightness = std::clamp<int>(*l, 0, kHlsMax);
@@ -362,31 +362,31 @@ void ToHex(Runtime& rt) {
 double AsWritten(double value) {
     const auto text = FormatNumber(value);
     if (!text) return value;
-    return text->toDouble();
+    return ToNumber(*text);
 }
 
 void Truncate(Runtime& rt) {
-    const int pieces = ArgumentPieceCount(rt.FunctionArg);
-    const QStringList args = FunctionArguments(rt, 2);
-    const double value = NumberValue(args[0]);
+    const int pieces = ArgumentPieceCount(rt);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const double value = args.Number(0);
     if (pieces < 2) {
         SetNumber(rt, std::trunc(value));
         return;
     }
-    const auto digits = Int32Value(args[1]);
+    const auto digits = args.Int32(1);
     if (!digits || *digits > 300 || *digits < -300) return;
     const double scale = std::pow(10.0, *digits);
     SetNumber(rt, std::trunc(AsWritten(value * scale)) / scale);
 }
 
 void Floor(Runtime& rt) {
-    SetNumber(rt, std::floor(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::floor(SingleNumberArgument(rt)));
 }
 
 void RoundHalfUp(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const double value = NumberValue(args[0]);
-    const auto place = Int32Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const double value = args.Number(0);
+    const auto place = args.Int32(1);
     if (!place || *place > 300 || *place < -300) return;
     const int k = *place > 0 ? *place - 1 : *place;
     const double half = value < 0 ? -0.5 : 0.5;
@@ -406,47 +406,47 @@ double TwoDecimals(double value) {
 }
 
 void Sine(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::sin(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::sin(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Cosine(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::cos(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::cos(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Tangent(Runtime& rt) {
-    SetNumber(rt, std::tan(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::tan(SingleNumberArgument(rt)));
 }
 
 void ArcTangent(Runtime& rt) {
-    SetNumber(rt, TwoDecimals(std::atan(NumberValue(SingleArgument(rt)) * kRadiansPerDegree)));
+    SetNumber(rt, TwoDecimals(std::atan(SingleNumberArgument(rt) * kRadiansPerDegree)));
 }
 
 void Radians(Runtime& rt) {
-    SetNumber(rt, NumberValue(SingleArgument(rt)) * kRadiansPerDegree);
+    SetNumber(rt, SingleNumberArgument(rt) * kRadiansPerDegree);
 }
 
 void Absolute(Runtime& rt) {
-    SetNumber(rt, std::abs(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::abs(SingleNumberArgument(rt)));
 }
 
 void SquareRoot(Runtime& rt) {
-    const double value = NumberValue(SingleArgument(rt));
+    const double value = SingleNumberArgument(rt);
     if (value < 0) return;
     SetNumber(rt, std::sqrt(value));
 }
 
 void Exponential(Runtime& rt) {
-    SetNumber(rt, std::exp(NumberValue(SingleArgument(rt))));
+    SetNumber(rt, std::exp(SingleNumberArgument(rt)));
 }
 
 void Logarithm(Runtime& rt) {
-    const double value = NumberValue(SingleArgument(rt));
+    const double value = SingleNumberArgument(rt);
     if (value <= 0) return;
     SetNumber(rt, std::log(value));
 }
 
 void RandomNumber(Runtime& rt) {
-    const auto n = Int16Value(SingleArgument(rt));
+    const auto n = ToInt16(SingleNumberArgument(rt));
     if (!n) return;
     std::uniform_real_distribution<float> fraction(0.0f, 1.0f);
     const float r = fraction(rt.Random);
@@ -470,8 +470,8 @@ QStringList ColumnItems(QString text, int column) {
 }
 
 std::optional<QStringList> ListArguments(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto column = Int16Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto column = args.Int16(1);
     if (!column || *column < 0) return std::nullopt;
     return ColumnItems(args[0], *column);
 }
@@ -544,9 +544,9 @@ void StandardScores(Runtime& rt) {
 
 template <int32_t (*Operation)(int32_t, int32_t)>
 void LogicHandler(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto a = Int32Value(args[0]);
-    const auto b = Int32Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto a = args.Int32(0);
+    const auto b = args.Int32(1);
     if (!a || !b) return;
     rt.FunctionResult = QString::number(Operation(*a, *b));
 }

@@ -1,5 +1,6 @@
 #include "functions/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -93,7 +94,13 @@ struct Digits {
 // zero, worked on its 15-significant-digit decimal form so that 2.675 rounds as
 // written rather than as its binary neighbour.
 Digits RoundedDigits(double value, int decimals) {
-    const QString e = QString::number(value, 'e', 14);  // d.ddddddddddddddde±x
+    // d.ddddddddddddddde±x, correctly rounded; the standard library writes it far more
+    // quickly than the general text conversion.
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString e = error == std::errc() ? QString::fromLatin1(buffer, end - buffer)
+                                           : QString::number(value, 'e', 14);
     const qsizetype ePos = e.indexOf(u'e');
     QString digits = e.left(ePos);
     digits.remove(u'.');

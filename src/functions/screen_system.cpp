@@ -57,7 +57,7 @@ void Question(Runtime& rt) {
 
 // 入力（prompt，default，title）: the text entered, empty on Cancel.
 void Input(Runtime& rt) {
-    const QStringList parts = FunctionArguments(rt, 3);
+    const FunctionArgs parts = FunctionArguments(rt, 3);
     const QString title = parts[2].isEmpty() ? rt.TitleText : parts[2];
     const std::optional<QString> text =
         rt.Ui ? rt.Ui->AskText(parts[0], title, parts[1]) : std::nullopt;

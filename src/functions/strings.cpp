@@ -1,13 +1,17 @@
 // The text functions: cutting, searching, replacing, counting, converting between
 // character kinds, and taking items and lines out of texts.
 
+#include <QHash>
 #include <QRegularExpression>
+#include <array>
+#include <optional>
 
 #include "run/command_dispatch.h"
 #include "core/errors.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "core/text_limits.h"
+#include "functions/date_values.h"
 #include "functions/format.h"
 #include "functions/function_args.h"
 #include "functions/reading.h"
@@ -106,6 +110,30 @@ constexpr int kRegExpSyntaxError = 5017;
 // 情報 can address the first seven items only.
 constexpr int kMaxItem = 7;
 
+// The next CR LF at or after `from`, or -1. The CR is found by the library's character
+// search, which is far quicker than a search for the two-character text.
+qsizetype FindLineBreak(QStringView text, qsizetype from) {
+    while (true) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0 || cr + 1 >= text.size()) return -1;
+        if (text[cr + 1] == u'\n') return cr;
+        from = cr + 1;
+    }
+}
+
+// Line `n` (from 1) of a text whose lines end in CR LF, found without taking the lines
+// after it apart; nothing when the text has fewer lines.
+std::optional<QString> NthLine(const QString& text, int n) {
+    qsizetype begin = 0;
+    for (int line = 1; line < n; ++line) {
+        const qsizetype lineBreak = FindLineBreak(text, begin);
+        if (lineBreak < 0) return std::nullopt;
+        begin = lineBreak + 2;
+    }
+    const qsizetype end = FindLineBreak(text, begin);
+    return text.mid(begin, end < 0 ? -1 : end - begin);
+}
+
 // Position of `search` in `text` at or after the 1-based `start`, 1-based; 0 if none.
 qsizetype FindFrom(const QString& text, const QString& search, qsizetype start) {
     if (search.isEmpty() || start > text.size()) return 0;
@@ -150,8 +178,8 @@ void Tab(Runtime& rt) {
 }
 
 void Left(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int32(1);
     if (!n) return;
     if (*n < 0) {
         ReportError(rt, kMessageNegative, kStyleExclamation);
@@ -161,8 +189,8 @@ void Left(Runtime& rt) {
 }
 
 void Right(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int32(1);
     if (!n) return;
     if (*n < 0) {
         ReportError(rt, kMessageNegative, kStyleExclamation);
@@ -172,14 +200,14 @@ void Right(Runtime& rt) {
 }
 
 void Middle(Runtime& rt) {
-    const int pieces = ArgumentPieceCount(rt.FunctionArg);
-    const QStringList args = FunctionArguments(rt, 3);
+    const int pieces = ArgumentPieceCount(rt);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     if (pieces < 2) return;  // a text alone names no part of it
-    const auto start = Int32Value(args[1]);
+    const auto start = args.Int32(1);
     if (!start) return;
     std::optional<int32_t> length;
     if (pieces >= 3) {
-        length = Int32Value(args[2]);
+        length = args.Int32(2);
         if (!length) return;
     }
     if (*start < 1 || (length && *length < 0)) {
@@ -190,8 +218,8 @@ void Middle(Runtime& rt) {
 }
 
 void LeftOfEnd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int32(1);
     if (!n) return;
     const qsizetype keep = args[0].size() - *n;
     if (keep < 0) return;
@@ -199,13 +227,13 @@ void LeftOfEnd(Runtime& rt) {
 }
 
 void Replace(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     rt.FunctionResult = args[1].isEmpty() ? args[0] : ReplaceAll(args[0], args[1], args[2]);
 }
 
 void Extract(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 4);
-    const auto n = Int32Value(args[0]);
+    const FunctionArgs args = FunctionArguments(rt, 4);
+    const auto n = args.Int32(0);
     const QString& text = args[1];
     const QString& opening = args[2];
     const QString& closing = args[3];
@@ -223,21 +251,19 @@ void Extract(Runtime& rt) {
 }
 
 void Item(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int16Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int16(1);
     if (!n || *n < 1 || *n > kMaxItem) return;
-    const QStringList items = SplitArgumentPieces(args[0]);
+    const QStringList items = SplitArgumentPieces(args[0], *n);
     if (*n > items.size()) return;
     rt.FunctionResult = Trim(items[*n - 1]);
 }
 
 void OneLine(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int16Value(args[1]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int16(1);
     if (!n || *n < 1) return;
-    const QStringList lines = args[0].split(kCrLf);
-    if (*n > lines.size()) return;
-    rt.FunctionResult = lines[*n - 1];
+    if (const auto line = NthLine(args[0], *n)) rt.FunctionResult = *line;
 }
 
 void TrimBoth(Runtime& rt) {
@@ -277,7 +303,7 @@ void CharacterCode(Runtime& rt) {
 }
 
 void CodeCharacter(Runtime& rt) {
-    const auto code = Int32Value(SingleArgument(rt));
+    const auto code = ToInt32(SingleNumberArgument(rt));
     // Double-byte codes may come as the signed 16-bit number アスキー gives.
     if (!code || *code < -32768 || *code > 65535) return;
     const int value = *code < 0 ? *code + 65536 : *code;
@@ -327,43 +353,47 @@ void Reading(Runtime& rt) {
 }
 
 void Repeat(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    const auto n = Int32Value(args[0]);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const auto n = args.Int32(0);
     if (!n) return;
     rt.FunctionResult = Repeated(args[1], *n);
 }
 
 void Spaces(Runtime& rt) {
-    const auto n = Int32Value(SingleArgument(rt));
+    const auto n = ToInt32(SingleNumberArgument(rt));
     if (!n || *n < 0) return;
     rt.FunctionResult = Repeated(QStringLiteral(" "), *n);
 }
 
 void Occurrences(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    rt.FunctionResult = QString::number(CountOf(args[0], args[1]));
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    rt.FunctionResult = WholeNumberText(CountOf(args[0], args[1]));
 }
 
 void LineCount(Runtime& rt) {
-    rt.FunctionResult = QString::number(SingleArgument(rt).count(kCrLf) + 1);
+    const QString text = SingleArgument(rt);
+    qsizetype lines = 1;
+    for (qsizetype at = FindLineBreak(text, 0); at >= 0; at = FindLineBreak(text, at + 2))
+        ++lines;
+    rt.FunctionResult = WholeNumberText(lines);
 }
 
 void Length(Runtime& rt) {
-    rt.FunctionResult = QString::number(SingleArgument(rt).size());
+    rt.FunctionResult = WholeNumberText(SingleArgument(rt).size());
 }
 
 void Find(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
-    const auto start = Int32Value(args[0]);
+    const FunctionArgs args = FunctionArguments(rt, 3);
+    const auto start = args.Int32(0);
     if (!start) return;
-    rt.FunctionResult = QString::number(FindFrom(args[1], args[2], *start));
+    rt.FunctionResult = WholeNumberText(FindFrom(args[1], args[2], *start));
 }
 
 void FindFromEnd(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
     const QString& search = args[1];
-    const auto start = Int32Value(args[2]);
+    const auto start = args.Int32(2);
     if (!start) return;
     qsizetype found = -1;
     if (!search.isEmpty() && !text.isEmpty()) {
@@ -372,22 +402,29 @@ void FindFromEnd(Runtime& rt) {
             *start <= 0 ? text.size() - 1 : std::min<qsizetype>(*start, text.size()) - 1;
         found = text.lastIndexOf(search, from);
     }
-    rt.FunctionResult = QString::number(found + 1);
+    rt.FunctionResult = WholeNumberText(found + 1);
 }
 
 void Format(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
-    rt.FunctionResult = FormatValue(args[0], args[1], QDate::currentDate());
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    rt.FunctionResult = FormatValue(args[0], args[1], CurrentDate());
 }
 
 void DictionaryValue(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
+    const QString& text = args[0];
     const QString prefix = args[1] + u'=';
-    for (const QString& line : args[0].split(kCrLf)) {
-        if (line.startsWith(prefix)) {
-            rt.FunctionResult = line.mid(prefix.size());
-            return;
-        }
+    // No line holds a line break, so no line begins with a key that holds one.
+    if (prefix.contains(kCrLf)) return;
+    // The first occurrence that begins a line is the first line that begins with it.
+    for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        const bool lineStart =
+            at == 0 || (at >= 2 && text[at - 2] == u'\r' && text[at - 1] == u'\n');
+        if (!lineStart) continue;
+        const qsizetype value = at + prefix.size();
+        const qsizetype end = FindLineBreak(text, value);
+        rt.FunctionResult = text.mid(value, end < 0 ? -1 : end - value);
+        return;
     }
 }
 
@@ -445,10 +482,22 @@ QString ExpandReplacement(const QString& replacement, const QRegularExpressionMa
     return out;
 }
 
+// The pattern compiled, from the patterns compiled before: a call in a loop would
+// otherwise compile its pattern on every run. The table is emptied when it is full.
+QRegularExpression CompiledPattern(const QString& pattern) {
+    constexpr qsizetype kKeptPatterns = 64;
+    static QHash<QString, QRegularExpression> compiled;
+    if (const auto found = compiled.constFind(pattern); found != compiled.cend()) return *found;
+    if (compiled.size() >= kKeptPatterns) compiled.clear();
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+    compiled.insert(pattern, expression);
+    return expression;
+}
+
 void PatternReplace(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 3);
+    const FunctionArgs args = FunctionArguments(rt, 3);
     const QString& text = args[0];
-    const QRegularExpression pattern(args[1], QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern = CompiledPattern(args[1]);
     if (!pattern.isValid()) {
         ReportError(rt, kMessageBadPattern, kStyleStop, QString::number(kRegExpSyntaxError));
         return;
@@ -464,14 +513,40 @@ void PatternReplace(Runtime& rt) {
         text.left(match.capturedStart(0)) + replacement + text.mid(match.capturedEnd(0));
 }
 
+// The length of the text in CP932 bytes, without encoding it: the codec has no state,
+// so each UTF-16 unit takes as many bytes as it takes alone, which is asked of the
+// codec once per unit value. A surrogate pair is one unmappable character, one "?".
+qsizetype Cp932Length(const QString& text) {
+    static std::array<uint8_t, 0x10000> unitBytes{};  // 0: not asked yet
+    qsizetype total = 0;
+    const qsizetype size = text.size();
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit < 0x80) {
+            ++total;
+            continue;
+        }
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            total += EncodeCp932(text.mid(i, 2)).size();
+            ++i;
+            continue;
+        }
+        uint8_t& bytes = unitBytes[unit];
+        if (bytes == 0) bytes = static_cast<uint8_t>(EncodeCp932(QString(QChar(unit))).size());
+        total += bytes;
+    }
+    return total;
+}
+
 void ByteLength(Runtime& rt) {
-    rt.FunctionResult = QString::number(EncodeCp932(SingleArgument(rt)).size());
+    rt.FunctionResult = WholeNumberText(Cp932Length(SingleArgument(rt)));
 }
 
 // The pieces between delimiters become the elements of a list; a separator inside a
 // piece is escaped so that it stays part of its element.
 void Delimit(Runtime& rt) {
-    const QStringList args = FunctionArguments(rt, 2);
+    const FunctionArgs args = FunctionArguments(rt, 2);
     // Each escape takes four characters where the separator took one.
     const qsizetype separators = args[0].count(u',') + args[0].count(u'，') + args[0].count(u'、');
     CheckJoinedLength(args[0].size(), RepeatedLength(3, separators));

@@ -49,7 +49,26 @@ bool Resolve(Runtime& rt, const QString& name, Handler& handler, QString& notFun
     return true;
 }
 
-QString Call(Runtime& rt, Handler handler) {
+// The argument plan slot of the call running now; nested calls put theirs in its place
+// while they run.
+std::shared_ptr<ArgumentPlan>* currentArgumentPlan = nullptr;
+
+class ArgumentPlanScope {
+  public:
+    explicit ArgumentPlanScope(std::shared_ptr<ArgumentPlan>* slot)
+        : previous_(currentArgumentPlan) {
+        currentArgumentPlan = slot;
+    }
+    ~ArgumentPlanScope() { currentArgumentPlan = previous_; }
+    ArgumentPlanScope(const ArgumentPlanScope&) = delete;
+    ArgumentPlanScope& operator=(const ArgumentPlanScope&) = delete;
+
+  private:
+    std::shared_ptr<ArgumentPlan>* previous_;
+};
+
+QString Call(Runtime& rt, Handler handler, std::shared_ptr<ArgumentPlan>* plan) {
+    const ArgumentPlanScope scope(plan);
     rt.FunctionResult.clear();
     try {
         handler(rt);
@@ -69,7 +88,7 @@ QString CallFunction(Runtime& rt, const QString& name, bool probe) {
     QString notFunction;
     if (!Resolve(rt, name, handler, notFunction)) return notFunction;
     if (!handler || probe) return QString();
-    return Call(rt, handler);
+    return Call(rt, handler, nullptr);
 }
 
 QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup) {
@@ -84,7 +103,11 @@ QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup) {
     }
     if (!lookup.isFunction) return lookup.constant;
     if (!lookup.handler) return QString();
-    return Call(rt, lookup.handler);
+    return Call(rt, lookup.handler, &lookup.arguments);
+}
+
+std::shared_ptr<ArgumentPlan>* CurrentArgumentPlan() {
+    return currentArgumentPlan;
 }
 
 }  // namespace vorn

@@ -246,11 +246,11 @@ void SplitArguments(Runtime& rt, const QString& text, bool evaluate, QStringList
     });
 }
 
-QStringList SplitArgumentPieces(const QString& text) {
+QStringList SplitArgumentPieces(const QString& text, qsizetype limit) {
     QStringList pieces;
     ForEachArgumentPiece(text, [&](qsizetype start, qsizetype end) {
         pieces.append(text.mid(start, end - start));
-        return true;
+        return limit < 0 || pieces.size() < limit;
     });
     return pieces;
 }

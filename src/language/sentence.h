@@ -35,8 +35,8 @@ QString ExtractParticleList(Runtime& rt, const QString& particles);
 // Splits at "、", "，" and "," outside "（）" and "「」". Piece k goes to slot k, raw or
 // through ValueOf; slots without a piece keep what the caller put there.
 void SplitArguments(Runtime& rt, const QString& text, bool evaluate, QStringList& slots);
-// The pieces themselves, unevaluated.
-QStringList SplitArgumentPieces(const QString& text);
+// The pieces themselves, unevaluated; with a limit, only the first `limit` of them.
+QStringList SplitArgumentPieces(const QString& text, qsizetype limit = -1);
 // Evaluates every piece and joins the escaped values with ","; a single piece comes
 // back unescaped.
 QString EvaluateList(Runtime& rt, const QString& text);

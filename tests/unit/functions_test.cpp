@@ -10,6 +10,7 @@
 
 #include "run/command_dispatch.h"
 #include "core/runtime.h"
+#include "functions/function_args.h"
 #include "language/values.h"
 #include "language/variables.h"
 
@@ -197,6 +198,51 @@ TEST(StringFunctions, Results) {
                      });
 }
 
+// Functions that find their answer without taking the whole text apart: the lines
+// around lone CRs, keys that occur in mid-line, items after brackets, byte lengths of
+// characters the code page cannot hold.
+TEST(StringFunctions, LinesKeysItemsAndBytes) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｔ"), U(u"一\r\n二\r\n三"));
+    SetVariable(rt, U(u"Ｖ"), U(u"a\rb\r\nc"));
+    SetVariable(rt, U(u"Ｗ"), U(u"x\r\r\ny\r\n"));
+    SetVariable(rt, U(u"Ｄ"), U(u"ax=1\r\nx=2\r\nx=3\r\ny=1\rz=4"));
+    ExpectValues(rt, {
+                         {u"一行だけ（Ｔ，3）", u"三"},
+                         {u"一行だけ（Ｔ，0）", u""},
+                         {u"一行だけ（Ｔ，-1）", u""},
+                         {u"一行だけ（Ｖ，1）", u"a\rb"},
+                         {u"一行だけ（Ｖ，2）", u"c"},
+                         {u"一行だけ（Ｗ，1）", u"x\r"},
+                         {u"一行だけ（Ｗ，2）", u"y"},
+                         {u"一行だけ（Ｗ，3）", u""},
+                         {u"一行だけ（Ｗ，4）", u""},
+                         {u"何行（Ｖ）", u"2"},
+                         {u"何行（Ｗ）", u"3"},
+                         {u"何行（改行＆改行）", u"3"},
+                         {u"辞書（Ｄ，「x」）", u"2"},
+                         {u"辞書（Ｄ，「y」）", u"1\rz=4"},
+                         {u"辞書（Ｄ，「z」）", u""},
+                         {u"辞書（Ｄ，「1」＆改行＆「x」）", u""},
+                         {u"辞書（「=5」＆改行，「」）", u"5"},
+                         {u"辞書（「x=」＆改行＆「x=3」，「x」）", u""},
+                         {u"辞書（「x=1=2」，「x」）", u"1=2"},
+                         {u"情報（「a，（b，c），d」，3）", u"d"},
+                         {u"情報（「a，（b，c），d」，2）", u"（b，c）"},
+                         {u"情報（「a，「b，c」，d」，4）", u""},
+                         {u"情報（「a，（b，d」，2）", u"（b"},
+                         {u"情報（「a」，1）", u"a"},
+                         {u"バイト文字数（「𠀋」）", u"1"},
+                         {u"バイト文字数（「a𠀋b」）", u"3"},
+                         {u"バイト文字数（「é」）", u"1"},
+                         {u"バイト文字数（「€」）", u"1"},
+                         {u"バイト文字数（「\\」）", u"1"},
+                         {u"バイト文字数（「～①」）", u"4"},
+                         {u"バイト文字数（「ｱｲ」）", u"2"},
+                         {u"バイト文字数（「」）", u"0"},
+                     });
+}
+
 TEST(StringFunctions, Response) {
     Runtime rt;
     rt.Response = U(u"3");
@@ -351,6 +397,79 @@ TEST(NumberFunctions, Results) {
                 {u"論理包含（-1，0）", u"0"},
                 {u"論理和（3000000000，1）", u""},
             });
+}
+
+// Results are written the way arithmetic writes them, whether the text is made anew or
+// is one of the small whole numbers made once; a cached text changed by its receiver
+// stays unchanged for the next.
+TEST(NumberFunctions, ResultTextsAreTheWrittenForm) {
+    for (int64_t i = -1100; i <= 16500; ++i)
+        ASSERT_EQ(WholeNumberText(i), QString::number(i)) << i;
+    for (const double value : {-1025.0, -1024.0, -1023.5, -0.0, 0.0, 0.5, 16383.0, 16383.25,
+                               16384.0, 1e15, 123456789012345678.0, 0.1 + 0.2, -2.5e-7}) {
+        EXPECT_EQ(NumberText(value), FormatNumber(value).value_or(QString())) << value;
+    }
+    // Shared texts end in a zero like any other, for readers that rely on it.
+    EXPECT_EQ(WholeNumberText(-12).constData()[3], QChar(0));
+    EXPECT_EQ(NumberText(123).constData()[3], QChar(0));
+    QString five = WholeNumberText(5);
+    five.append(u'x');
+    EXPECT_EQ(WholeNumberText(5), U(u"5"));
+    EXPECT_EQ(NumberText(5), U(u"5"));
+
+    Runtime rt;
+    ExpectValues(rt, {
+                         {u"絶対値（-16384）", u"16384"},
+                         {u"切り捨て（-1024.5）", u"-1024"},
+                         {u"切り捨て（16383.9）", u"16383"},
+                         {u"絶対値（-0）", u"0"},
+                         {u"文字数（繰り返せ（16384，「a」））", u"16384"},
+                     });
+}
+
+// A function of one number reads the leading number of its argument's value, whatever
+// the value is: a text that starts with a number, full-width digits, nothing at all.
+TEST(NumberFunctions, SingleArgumentsAreReadAsLeadingNumbers) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｓ"), U(u"12abc"));
+    SetVariable(rt, U(u"Ｗ"), U(u"－３．５"));
+    SetVariable(rt, U(u"Ｅ"), QString());
+    SetVariable(rt, U(u"Ｑ"), U(u"abc"));
+    ExpectValues(rt, {
+                         {u"絶対値（Ｓ）", u"12"},
+                         {u"絶対値（Ｗ）", u"3.5"},
+                         {u"絶対値（Ｅ）", u"0"},
+                         {u"絶対値（Ｑ）", u"0"},
+                         {u"絶対値（1－5）", u"4"},
+                         {u"絶対値（「-2.5」）", u"2.5"},
+                         {u"絶対値（）", u"0"},
+                         {u"絶対値（「 7 」）", u"7"},
+                         {u"絶対値（-1e3）", u"1000"},
+                         {u"絶対値（文字数（Ｓ）－10）", u"5"},
+                         {u"小数切り捨て（Ｗ）", u"-4"},
+                         {u"平方根（Ｓ）", u"3.46410161513775"},
+                         {u"キャラクタ（「65x」）", u"A"},
+                     });
+}
+
+// Numeric arguments read as the leading number of their value, whether the evaluation
+// knew the number already (a number written in the program, a counter) or not.
+TEST(NumberFunctions, ArgumentsAreReadAsTheirValuesNumbers) {
+    Runtime rt;
+    SetVariable(rt, U(u"Ｎ"), U(u"2"));
+    SetVariable(rt, U(u"Ｃ"), U(u"3"));
+    ExpectValues(rt, {
+                         {u"左（「abcdefghij」，「007」）", u"abcdefg"},
+                         {u"右（「abcdef」，1e0）", u"f"},
+                         {u"真ん中（「abcdef」，「２」，「3x」）", u"bcd"},
+                         {u"四捨五入（「2.5」）", u"3"},
+                         {u"四捨五入（1234.5678，-2）", u"1200"},
+                         {u"繰り返せ（Ｎ，「ab」）", u"abab"},
+                         {u"左（「abcdef」，Ｃ）", u"abc"},
+                         {u"切り捨て（1.2345，Ｎ＋1）", u"1.234"},
+                         {u"左（「abcdef」，（1＋1））", u"ab"},
+                         {u"論理和（「5」，２）", u"7"},
+                     });
 }
 
 TEST(NumberFunctions, RandomNumbersStayInRange) {
