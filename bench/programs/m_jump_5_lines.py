@@ -1,6 +1,6 @@
 a = 0
 while True:
     a = a + 1
-    if not a < 200000:
+    if not a < 1000000:
         break
 print(a)

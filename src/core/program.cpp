@@ -65,6 +65,7 @@ void Program::Renew(StatementCache& statements, ProgramNode& node, const QString
 
 void Program::IndexLabels(const QString& programText, const QStringList& lines) {
     labels_.clear();
+    jumpLine_ = -1;
     // From the end, so that of two equal label lines the first is kept.
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
         if (lines[i].endsWith(u'：')) labels_[lines[i]] = static_cast<int32_t>(i);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/shared_text.h"
 #include "core/statement_cache.h"
 
 namespace vorn {
@@ -75,6 +76,19 @@ class Program {
     // The first line of `programText` that is exactly `label`, or -1.
     int32_t LabelLine(const QString& programText, const QString& label);
 
+    // The line the last jump with this very text (the same text object) went to, or -1;
+    // valid while the label table is that of `programText`.
+    int32_t RememberedJump(const QString& programText, const QString& target) const {
+        return jumpLine_ >= 0 && !target.isEmpty() && SameText(target, jumpTarget_) &&
+                       labelsOf_.isSharedWith(programText)
+                   ? jumpLine_
+                   : -1;
+    }
+    void RememberJump(const QString& target, int32_t line) {
+        jumpTarget_ = target;
+        jumpLine_ = line;
+    }
+
     void Clear();
 
   private:
@@ -88,6 +102,8 @@ class Program {
     QString labelsOf_;  // the ProgramText the label table was built from
     bool labelsKnown_ = false;
     QHash<QString, int32_t> labels_;
+    QString jumpTarget_;
+    int32_t jumpLine_ = -1;
 };
 
 namespace detail {

@@ -5,23 +5,23 @@
 #include <optional>
 #include <vector>
 
-#include "run/command_dispatch.h"
 #include "core/errors.h"
-#include "run/executor.h"
 #include "core/objects.h"
 #include "core/program.h"
 #include "core/runtime.h"
 #include "core/statement_cache.h"
-#include "run/statement_runner.h"
 #include "core/text_helpers.h"
 #include "core/text_pool.h"
+#include "core/width.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "core/width.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/user_interface.h"
+#include "run/command_dispatch.h"
+#include "run/executor.h"
+#include "run/statement_runner.h"
 
 namespace vorn {
 
@@ -569,9 +569,18 @@ int32_t LabelLine(Runtime& rt, const QString& label) {
 }
 
 void Jump(Runtime& rt) {
+    if (FastPaths()) {
+        // The statement of a jump in a loop hands over the same register text each time.
+        if (const int32_t line = rt.Code->RememberedJump(rt.ProgramText, rt.ArgHe); line >= 0) {
+            CurrentLineCounter(rt) = line;
+            rt.LineJumped = kTrue;
+            return;
+        }
+    }
     QString label = rt.ArgHe;
     if (!label.endsWith(u'：')) label += u'：';
     const int32_t line = label.size() > 1 ? LabelLine(rt, label) : -1;
+    if (FastPaths()) rt.Code->RememberJump(rt.ArgHe, line);
     if (line < 0) {
         ReportError(rt, 29, kStyleStop, label);
         return;
