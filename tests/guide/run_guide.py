@@ -59,7 +59,9 @@ def examples(path):
             if any(line.strip() for line in between):
                 break
             name = found[k][0]
-            if name in parts or list(parts) and FOLLOWERS.index(name) < FOLLOWERS.index(list(parts)[-1]):
+            # Each follower at most once and in its order; anything else ends the example.
+            last = FOLLOWERS.index(list(parts)[-1]) if parts else -1
+            if FOLLOWERS.index(name) <= last:
                 break
             parts[name] = found[k][1]
             end = found[k][3]
