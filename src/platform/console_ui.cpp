@@ -94,9 +94,12 @@ int ConsoleUserInterface::ShowError(const QString& text, int style, const QStrin
 std::optional<QString> ConsoleUserInterface::AskText(const QString& prompt, const QString& title,
                                                      const QString& initial) {
     (void)title;
-    (void)initial;
     WriteLine(output_, prompt);
-    return ReadLine();
+    // An empty line is OK pressed on the box as it was offered, its default text
+    // untouched; the end of input is Cancel.
+    std::optional<QString> line = ReadLine();
+    if (line && line->isEmpty()) return initial;
+    return line;
 }
 
 void ConsoleUserInterface::ProcessEvents() {

@@ -53,11 +53,23 @@ StartupPlan PlanPack(StartupPlan plan, const QStringList& arguments) {
     return plan;
 }
 
+// An argument in front of the program file that is meant as an option. "-" alone is a
+// file name, as is anything after "--".
+bool IsOption(const QString& argument) {
+    return argument.size() > 1 && argument.startsWith(u'-');
+}
+
 // The runtime under its own name: options first, then the program file.
 StartupPlan PlanRuntime(StartupPlan plan, QStringList arguments) {
-    while (!arguments.isEmpty() && arguments.first().startsWith(u"--")) {
+    while (!arguments.isEmpty() && IsOption(arguments.first())) {
         const QString option = arguments.takeFirst();
-        if (option == kConsoleOption) {
+        if (option == u"--help" || option == u"-h") {
+            plan.Form = StartupForm::Help;
+            return plan;
+        } else if (option == u"--version") {
+            plan.Form = StartupForm::Version;
+            return plan;
+        } else if (option == kConsoleOption) {
             plan.ConsoleAsked = true;
             plan.Mode = StartupMode::Console;
         } else if (option == u"--pack") {

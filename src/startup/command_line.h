@@ -11,6 +11,7 @@
 //   vornelia --pack PROGRAM -o OUTPUT [--console] [FILE …]
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
+//   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
 //                                  program gets ARGUMENTS as its command line
@@ -54,6 +55,8 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
+    Help,     // --help or -h: the usage on stdout
+    Version,  // --version
     Invalid,  // Error says why
 };
 

@@ -29,13 +29,13 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
+#include "startup/usage.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
 
 namespace {
 
-const char kUsage[] = "usage: vornelia [--console] FILE\n";
 const char kPackUsage[] = "usage: vornelia --pack PROGRAM.vorn -o OUTPUT [--console] [FILE …]\n";
 
 const QString kDialogTitle = QStringLiteral("Vorneliaプログラムを指定して実行");
@@ -302,8 +302,17 @@ int Start(int argc, char** argv) {
     switch (plan.Form) {
         case StartupForm::Invalid:
             WriteError(plan.Error);
-            std::fputs(plan.PackAsked ? kPackUsage : kUsage, stderr);
+            if (plan.PackAsked)
+                std::fputs(kPackUsage, stderr);
+            else
+                std::fputs(UsageText().toUtf8().constData(), stderr);
             return kExitCannotStart;
+        case StartupForm::Help:
+            std::fputs(UsageText().toUtf8().constData(), stdout);
+            return kExitRan;
+        case StartupForm::Version:
+            std::fputs(VersionText().toUtf8().constData(), stdout);
+            return kExitRan;
         case StartupForm::Pack:
             if (const std::optional<QString> error = PackExecutable(plan.Pack)) {
                 WriteError(*error);

@@ -193,6 +193,31 @@ TEST_F(PlanStartupTest, ChoosesTheFormAndTheFile) {
          StartupForm::CopyFile,
          game,
          "--level 3"},
+        {"--help after the file is the program's",
+         "vornelia",
+         {existing, "--help", "-h"},
+         StartupForm::Runtime,
+         existing,
+         "--help -h"},
+        {"--help after -- is a file name",
+         "vornelia",
+         {"--", "--help"},
+         StartupForm::Runtime,
+         "--help",
+         ""},
+        {"copy hands --help to its program",
+         "game",
+         {"--help"},
+         StartupForm::CopyFile,
+         game,
+         "--help"},
+        {"copy hands --version after --console to its program",
+         "game",
+         {"--console", "--version"},
+         StartupForm::CopyFile,
+         game,
+         "--version",
+         StartupMode::Console},
         {"copy without a file",
          "other",
          {"\"q\""},
@@ -229,6 +254,8 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
 
     const std::pair<QStringList, QString> mistakes[] = {
         {{"--consol"}, "unknown option --consol"},
+        {{"-x", "a.vorn"}, "unknown option -x"},
+        {{"--console", "--helpme"}, "unknown option --helpme"},
         {{"--pack"}, "no program file given to --pack"},
         {{"--pack", "p.vorn"}, "--pack needs -o OUTPUT"},
         {{"--pack", "p.vorn", "-o"}, "-o needs a file name"},
@@ -240,6 +267,26 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
         EXPECT_EQ(plan.Error, error);
         EXPECT_EQ(plan.PackAsked, arguments.first() == u"--pack") << error.toStdString();
     }
+}
+
+TEST_F(PlanStartupTest, AnswersHelpAndVersionOnlyInFrontOfTheFile) {
+    const std::pair<QStringList, StartupForm> cases[] = {
+        {{"--help"}, StartupForm::Help},
+        {{"-h"}, StartupForm::Help},
+        {{"--console", "--help"}, StartupForm::Help},
+        {{"--help", "a.vorn"}, StartupForm::Help},
+        {{"--version"}, StartupForm::Version},
+        {{"--console", "--version", "--bogus"}, StartupForm::Version},
+    };
+    for (const auto& [arguments, form] : cases) {
+        const StartupPlan plan = PlanStartup(Named("vornelia"), arguments);
+        EXPECT_EQ(plan.Form, form) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(plan.Error.isEmpty()) << arguments.join(u' ').toStdString();
+    }
+    // Under its own name in any spelling, but never in a copy.
+    EXPECT_EQ(PlanStartup(Named("Vornel"), {"-h"}).Form, StartupForm::Help);
+    EXPECT_EQ(PlanStartup(Named("other"), {"--help"}).Form, StartupForm::CopyAttached);
+    EXPECT_EQ(PlanStartup(Named("other"), {"--help"}).CommandLine, QStringLiteral("--help"));
 }
 
 }  // namespace

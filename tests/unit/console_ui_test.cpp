@@ -156,9 +156,11 @@ TEST(ConsoleUserInterfaceTest, AskTextReadsOneLine) {
         {"a line", "太郎\nnext\n", QStringLiteral("太郎")},
         {"CR LF line", "abc\r\n", QStringLiteral("abc")},
         {"spaces are kept", " a b \n", QStringLiteral(" a b ")},
-        {"empty line is an empty answer", "\n", QString()},
+        {"empty line takes the default text", "\n", QStringLiteral("初期値")},
+        {"empty CR LF line takes the default text", "\r\nnext\n", QStringLiteral("初期値")},
+        {"a space is an answer", " \n", QStringLiteral(" ")},
         {"last line without a line break", "abc", QStringLiteral("abc")},
-        {"end of input is no answer", "", std::nullopt},
+        {"end of input is no answer, whatever the default", "", std::nullopt},
     };
     for (const AskCase& c : cases) {
         ConsoleFixture console(c.typed);
