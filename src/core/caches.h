@@ -18,6 +18,8 @@ struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
 struct ValuePlan;           // language/values.cpp
 struct IfPlan;              // language/conditions.cpp
+struct ProcedureDeclaration;  // language/procedures.cpp
+struct StatementProcedure;    // language/procedure_lookup.h
 
 // TextCache categories.
 enum TextCategory : int {
@@ -59,6 +61,10 @@ struct Caches {
     QHash<QString, std::shared_ptr<const ValuePlan>> Values;
     // Each もし statement taken apart: conditions and branches.
     QHash<QString, std::shared_ptr<const IfPlan>> Conditions;
+    // Each parameter list of a procedure head taken apart (by its text), and each
+    // statement text that named a procedure with what its look-ups found.
+    QHash<QString, std::shared_ptr<const ProcedureDeclaration>> Declarations;
+    QHash<QString, std::shared_ptr<StatementProcedure>> StatementProcedures;
 
     // Changes with every reset and every new command binding, so anything that copied a
     // handler out of CommandHandlers can tell whether its copy still holds.
@@ -76,6 +82,8 @@ struct Caches {
         ArrayShapes.clear();
         Values.clear();
         Conditions.clear();
+        Declarations.clear();
+        StatementProcedures.clear();
     }
 };
 

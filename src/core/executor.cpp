@@ -18,6 +18,7 @@
 #include "core/text_pool.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
+#include "language/procedure_lookup.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -30,7 +31,7 @@ namespace {
 
 // Nested statements beyond this depth (runaway recursion through procedures or events)
 // are refused with a message instead of overflowing the stack.
-constexpr int kMaxStatementNesting = 3000;
+constexpr int kMaxStatementNesting = 100000;
 
 const QString kCommentPairsOpen = QStringLiteral("（(「［");
 const QString kCommentPairsClose = QStringLiteral("）)」］");
@@ -133,16 +134,24 @@ bool SentToObjectOrHost(Runtime& rt, const QString& text) {
 // `done` tells the two apart.
 Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     done = false;
-    if (Handler cached = rt.KeyedCaches.CommandHandlers.Get(rt.CommandWord, nullptr)) return cached;
+    auto& handlers = rt.KeyedCaches.CommandHandlers;
+    // A statement that went to the procedure step before goes there straight while the
+    // command bindings are as they were then: its word is no command of the dictionary
+    // (which never changes) and has no binding. Held by a reference count: the table
+    // may be emptied while the procedure runs.
+    const auto known = rt.KeyedCaches.StatementProcedures.value(text);
+    const bool noCommand = known && known->handlersStamp == handlers.Stamp();
+    if (!noCommand) {
+        if (Handler cached = handlers.Get(rt.CommandWord, nullptr)) return cached;
+    }
 
     const QString& commands = DictionaryText(kCommandTable);
-    int32_t number = FindExact(rt, rt.CommandWord, commands);
+    int32_t number = noCommand ? -1 : FindExact(rt, rt.CommandWord, commands);
     if (number == -1) {
-        if (CallProcedure(rt, text, nullptr, true)) return done = true, nullptr;
-        const qsizetype wo = text.lastIndexOf(u'を');
-        if (wo >= 0) rt.Response = text.left(wo);
-        if (CallProcedure(rt, rt.CommandWord, nullptr, true)) return done = true, nullptr;
-        rt.Response.clear();
+        const std::shared_ptr<StatementProcedure> procedure =
+            known ? known : StatementProcedureOf(rt, text);
+        procedure->handlersStamp = handlers.Stamp();
+        if (CallStatementProcedure(rt, text, *procedure)) return done = true, nullptr;
         number = FindContained(rt, rt.CommandWord, commands);
     }
     if (number == -1) number = FindExact(rt, ToFullWidth(rt.CommandWord), commands);

@@ -46,14 +46,21 @@ bool Resolve(Runtime& rt, const QString& name, Handler& handler, QString& notFun
     return true;
 }
 
+// Each call has the result register to itself: the register of a call in progress
+// further out is put back afterwards, so what the calls inside a handler leave there
+// (its arguments' functions, or an error procedure run while it reports an error)
+// never passes for that handler's result.
 QString Call(Runtime& rt, Handler handler) {
+    QString outer = std::move(rt.FunctionResult);
     rt.FunctionResult.clear();
     try {
         handler(rt);
     } catch (...) {
         // A failure inside a handler ends it; the result is what it stored so far.
     }
-    return rt.FunctionResult;
+    QString result = std::move(rt.FunctionResult);
+    rt.FunctionResult = std::move(outer);
+    return result;
 }
 
 }  // namespace

@@ -1,24 +1,52 @@
 #pragma once
 // CallProcedure for a caller that calls the same name over and over (an expression in a
-// loop): where the body starts and which parameters it declares are remembered while
-// the tables that tell them stay unchanged.
+// loop, a statement in a recursive body): where the body starts and which parameters it
+// declares are remembered while the tables that tell them stay unchanged.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
 struct Runtime;
+struct ProcedureDeclaration;  // the parameter list of a head, taken apart once
 
 struct ProcedureLookup {
     uint64_t startsStamp = 0;
     uint64_t parametersStamp = 0;
     bool known = false;
-    int32_t first = -1;                      // the first body line, -1 for no procedure
-    const QString* parameterList = nullptr;  // in the parameter list cache, or none
+    int32_t first = -1;  // the first body line, -1 for no procedure
+    std::shared_ptr<const ProcedureDeclaration> declaration;  // null: no parameters declared
 };
 
-// Exactly CallProcedure (rt, name) (no object, not from a statement).
-bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup);
+// Brings the lookup up to date for the name; true when the name is a procedure.
+bool LookUpProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup);
+// True when the name is a procedure that declares parameters.
+bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup& lookup);
+
+// Exactly CallProcedure (rt, name) (no object, not from a statement). `callArguments`,
+// when given, are the values of the call's own argument pieces (Ｐ（Ａ，Ｂ）), which the
+// declared parameters take in order; without them the parameters come from the
+// statement being executed.
+bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
+                   const QStringList* callArguments = nullptr);
+
+// A statement whose command word (or whole text) named a procedure: both look-ups, and
+// the state of the command bindings under which the word was no command of them.
+struct StatementProcedure {
+    uint64_t handlersStamp = 0;
+    ProcedureLookup whole;  // the statement text as a name
+    ProcedureLookup word;   // the command word
+};
+
+// The statement's look-up, made when its text first reaches the procedure step, and kept
+// for the run.
+std::shared_ptr<StatementProcedure> StatementProcedureOf(Runtime& rt, const QString& text);
+// The procedure step of a statement whose command word is no command of the dictionary:
+// the whole text as a procedure, else the command word, which receives the text before
+// the last を as Response. True when a procedure ran; otherwise Response is empty.
+bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure& procedure);
 
 }  // namespace vorn

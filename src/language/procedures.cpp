@@ -23,7 +23,7 @@ namespace {
 
 // Procedure calls nested deeper than this are runaway recursion: the run ends with a
 // message instead of exhausting the stack.
-constexpr int kMaxProcedureDepth = 2000;
+constexpr int kMaxProcedureDepth = 10000;
 
 const QString kHeadPrefix = QStringLiteral("\n手順は　");
 
@@ -51,32 +51,6 @@ int32_t FirstBodyLine(Runtime& rt, const QString& name) {
     return start;
 }
 
-// Fills Parameters from the particles of the statement being executed.
-void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
-    QString list = parameterList;
-    list.replace(u'、', u',').replace(u'，', u',');
-    const QStringList items = list.split(u',');
-
-    rt.Parameters = std::make_shared<ParameterTable>();
-    QStringList names;
-    QStringList particles;
-    for (const QString& item : items) {
-        const qsizetype close = item.indexOf(u'］');
-        if (close < 0)
-            ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
-        const qsizetype open = item.indexOf(u'［');
-        names.append(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
-        particles.append(close < 0 ? Trim(item) : Trim(item.mid(close + 1)));
-    }
-    const QStringList arguments = ExtractParticleList(rt, particles.join(u'\t')).split(u'\t');
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        // The value goes to the table that is current before it is evaluated; a call in
-        // the argument replaces the table, so this one is held until the value is in.
-        const std::shared_ptr<ParameterTable> table = rt.Parameters;
-        table->Put(ToFullWidth(names[i]), ValueOf(rt, arguments.value(i)));
-    }
-}
-
 void RunBody(Runtime& rt, int32_t first) {
     int32_t line = first;
     while (line < rt.ProgramLines.size() && !rt.StopRequested && !rt.ExitProcedure) {
@@ -96,50 +70,150 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
+// A parameter list of a head taken apart: the parameters' names as the table files them
+// and the particles that mark their arguments.
+struct ProcedureDeclaration {
+    struct Parameter {
+        QString key;             // the full-width name
+        bool malformed = false;  // an item without "］", reported at every call
+    };
+    std::vector<Parameter> parameters;
+    // Tab-separated, in the order of the parameters. に is read as へ, which is what the
+    // parser makes of a statement's に.
+    QString particles;
+    bool anyMalformed = false;
+};
+
 namespace {
 
+std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
+    auto declaration = std::make_shared<ProcedureDeclaration>();
+    QString items = list;
+    items.replace(u'、', u',').replace(u'，', u',');
+    QStringList particles;
+    for (const QString& item : items.split(u',')) {
+        const qsizetype close = item.indexOf(u'］');
+        const qsizetype open = item.indexOf(u'［');
+        ProcedureDeclaration::Parameter parameter;
+        parameter.malformed = close < 0;
+        parameter.key = ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
+        QString particle = close < 0 ? Trim(item) : Trim(item.mid(close + 1));
+        if (particle == QStringLiteral("に")) particle = QStringLiteral("へ");
+        particles.append(particle);
+        declaration->anyMalformed = declaration->anyMalformed || parameter.malformed;
+        declaration->parameters.push_back(std::move(parameter));
+    }
+    declaration->particles = particles.join(u'\t');
+    return declaration;
+}
+
+// The declaration of the procedure of that name, or null when its head declares none.
+std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QString& name) {
+    const QString* list = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
+    if (!list) return nullptr;
+    auto& declarations = rt.KeyedCaches.Declarations;
+    auto it = declarations.constFind(*list);
+    if (it != declarations.constEnd()) return it.value();
+    // A copy of the key: the cache entry it lives in may change while this one stays.
+    const QString key = *list;
+    return declarations.insert(key, TakeApart(key)).value();
+}
+
+// The texts of the arguments of the declared parameters, taken from the particles of the
+// statement being executed.
+QStringList StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
+    if (declaration.anyMalformed) {
+        for (const auto& parameter : declaration.parameters)
+            if (parameter.malformed)
+                ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
+    }
+    return ExtractParticleList(rt, declaration.particles).split(u'\t');
+}
+
+// The caller's parameter table is put back when the call returns, so each call has its
+// own parameters however the calls nest.
+class ParameterScope {
+  public:
+    ParameterScope(Runtime& rt, std::shared_ptr<ParameterTable> table) : rt_(rt), active_(table != nullptr) {
+        if (active_) {
+            saved_ = std::move(rt_.Parameters);
+            rt_.Parameters = std::move(table);
+        }
+    }
+    ~ParameterScope() {
+        if (active_) rt_.Parameters = std::move(saved_);
+    }
+    ParameterScope(const ParameterScope&) = delete;
+    ParameterScope& operator=(const ParameterScope&) = delete;
+
+  private:
+    Runtime& rt_;
+    bool active_;
+    std::shared_ptr<ParameterTable> saved_;
+};
+
+void ReportRunawayRecursion(Runtime& rt, const QString& name) {
+    ReportErrorText(rt,
+                    QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}"
+                                   "手順が自分自身を限りなく呼び出していないか確認してください。"),
+                    kStyleStop, name);
+    rt.StopRequested = kTrue;
+    rt.RunStatus = 1;
+}
+
 // The call once the body is known: parameters, the command-form argument, the body.
-bool Call(Runtime& rt, const QString& name, int32_t first, const QString* parameterList,
-          QObject* object, bool fromStatement) {
+// Everything the call passes on is evaluated in the caller's parameter table, before
+// the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
+bool Call(Runtime& rt, const QString& name, int32_t first,
+          std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
+          bool fromStatement, const QStringList* callArguments) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
-        ReportErrorText(
-            rt,
-            QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}"
-                           "手順が自分自身を限りなく呼び出していないか確認してください。"),
-            kStyleStop, name);
-        rt.StopRequested = kTrue;
-        rt.RunStatus = 1;
+        ReportRunawayRecursion(rt, name);
         return true;
     }
 
-    // A window object whose event runs this becomes the current window once windows exist.
-    if (parameterList) {
-        // A copy: binding evaluates arguments, which may change the cache it lives in.
-        const QString list = *parameterList;
-        BindDeclaredParameters(rt, list);
+    // Whether the statement names this procedure is a matter of its own command word,
+    // before the particle extraction moves the register.
+    const bool commandForm = fromStatement && name == rt.CommandWord;
+    QStringList arguments;
+    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration);
+    // Taken before anything is evaluated: an evaluation may run statements.
+    const QString commandArgument = commandForm ? rt.ArgWo : QString();
+
+    std::shared_ptr<ParameterTable> table;
+    if (declaration) {
+        table = std::make_shared<ParameterTable>();
+        const auto& parameters = declaration->parameters;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            const qsizetype at = static_cast<qsizetype>(i);
+            table->Put(parameters[i].key,
+                       callArguments ? callArguments->value(at) : ValueOf(rt, arguments.value(at)));
+        }
     }
 
-    // Only a statement call has a を-argument of its own: in an expression the registers
-    // still hold whatever the last statement of an earlier call left there.
-    const bool commandArgument = fromStatement && name == rt.CommandWord && !rt.ArgWo.isEmpty();
+    // A window object whose event runs this becomes the current window once windows exist.
+    const bool passArgument = !commandArgument.isEmpty();
     QString savedResult;
-    if (commandArgument) {
+    if (passArgument) {
+        QString list = EvaluateList(rt, commandArgument);
         savedResult = GetVariable(rt, name);
-        SetVariable(rt, name, EvaluateList(rt, rt.ArgWo));
+        SetVariable(rt, name, std::move(list));
     }
 
     const QPointer<QObject> savedEventObject = rt.EventObject;
     const QPointer<QObject> savedLastObject = rt.LastObject;
     const int32_t savedLine = rt.LineCounter[1];
     rt.EventObject = object;
-
-    ++rt.ProcedureDepth;
-    RunBody(rt, first);
-    --rt.ProcedureDepth;
+    {
+        const ParameterScope scope(rt, std::move(table));
+        ++rt.ProcedureDepth;
+        RunBody(rt, first);
+        --rt.ProcedureDepth;
+    }
 
     rt.ExitProcedure = 0;
     if (!rt.StopRequested) rt.LineCounter[1] = savedLine;
-    if (commandArgument) {
+    if (passArgument) {
         if (savedResult == kNotFound)
             RemoveVariable(rt, name);
         else
@@ -158,11 +232,10 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
     if (name.isEmpty()) return false;
     const int32_t first = FirstBodyLine(rt, name);
     if (first < 0) return false;
-    const QString* parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
-    return Call(rt, name, first, parameterList, object, fromStatement);
+    return Call(rt, name, first, DeclarationOf(rt, name), object, fromStatement, nullptr);
 }
 
-bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+bool LookUpProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
     if (name.isEmpty()) return false;
     const auto& starts = rt.KeyedCaches.Int16[kInt16ProcedureStarts];
     const auto& parameters = rt.KeyedCaches.Text[kTextProcedureParams];
@@ -172,13 +245,50 @@ bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
         // (a name found by the search of the text is filed in the start table), so
         // with both unchanged they are the same again.
         lookup.first = FirstBodyLine(rt, name);
-        lookup.parameterList = parameters.Find(name);
+        lookup.declaration = lookup.first < 0 ? nullptr : DeclarationOf(rt, name);
         lookup.startsStamp = starts.Stamp();
         lookup.parametersStamp = parameters.Stamp();
         lookup.known = true;
     }
-    if (lookup.first < 0) return false;
-    return Call(rt, name, lookup.first, lookup.parameterList, nullptr, false);
+    return lookup.first >= 0;
+}
+
+bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+    return LookUpProcedure(rt, name, lookup) && lookup.declaration != nullptr;
+}
+
+bool CallProcedure(Runtime& rt, const QString& calledName, ProcedureLookup& lookup,
+                   const QStringList* callArguments) {
+    if (!LookUpProcedure(rt, calledName, lookup)) return false;
+    // Copies: the name may be a register, and a call further in may renew the lookup.
+    const QString name = calledName;
+    return Call(rt, name, lookup.first, lookup.declaration, nullptr, false, callArguments);
+}
+
+std::shared_ptr<StatementProcedure> StatementProcedureOf(Runtime& rt, const QString& text) {
+    auto& known = rt.KeyedCaches.StatementProcedures;
+    auto it = known.constFind(text);
+    if (it != known.constEnd()) return it.value();
+    // Texts made while the program runs come here too: the table stays bounded.
+    constexpr qsizetype kMostStatements = 1 << 14;
+    if (known.size() >= kMostStatements) known.clear();
+    return known.insert(text, std::make_shared<StatementProcedure>()).value();
+}
+
+bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure& procedure) {
+    if (LookUpProcedure(rt, text, procedure.whole)) {
+        const QString name = text;
+        return Call(rt, name, procedure.whole.first, procedure.whole.declaration, nullptr, true,
+                    nullptr);
+    }
+    const qsizetype wo = text.lastIndexOf(u'を');
+    if (wo >= 0) rt.Response = text.left(wo);
+    const QString name = rt.CommandWord;
+    if (LookUpProcedure(rt, name, procedure.word))
+        return Call(rt, name, procedure.word.first, procedure.word.declaration, nullptr, true,
+                    nullptr);
+    rt.Response.clear();
+    return false;
 }
 
 QString GetParameter(Runtime& rt, const QString& name) {

@@ -87,7 +87,7 @@ namespace {
 
 // Nested evaluations deeper than this are runaway nesting in the program text (or a
 // recursion through expressions); the stack must stay far from its end.
-constexpr int kMaxEvaluationDepth = 2000;
+constexpr int kMaxEvaluationDepth = 100000;
 // Programs that build ever new expression texts must not grow the cache without end.
 constexpr qsizetype kMaxCachedExpressions = 100000;
 // The plain decimal notation of results holds at most 28 digits after the point.
@@ -1044,6 +1044,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         // A procedure called from an expression receives its arguments in the variable
         // named like it and leaves its result there.
         const bool passArgument = parts.hasArgument && parts.resultVariable;
+        QStringList callArguments;
         if (passArgument) {
             if (!memo.listPieces) {
                 std::vector<ValuePlanRef> pieces;
@@ -1053,14 +1054,26 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             }
             // The name has no parenthesis: SetVariable stores it as it is. The values of
             // all pieces come first, then the store.
+            // A procedure that declares parameters takes the values in them, in order, and
+            // not in the variable, which would hide the procedure from its own body:
+            // フィボ（Ｎ－１）＋フィボ（Ｎ－２） inside フィボ calls it again.
             const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
             if (pieces.size() == 1) {
-                StoreVariable(rt, name, memo.variable, ValueOf(rt, *pieces.front()));
+                QString value = ValueOf(rt, *pieces.front());
+                if (DeclaresParameters(rt, name, memo.procedure))
+                    callArguments.append(std::move(value));
+                else
+                    StoreVariable(rt, name, memo.variable, value);
             } else {
                 QVarLengthArray<Evaluated, 4> values;
                 for (const ValuePlanRef& piece : pieces)
                     values.append(Evaluate(rt, *piece));
-                StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+                if (DeclaresParameters(rt, name, memo.procedure)) {
+                    for (const Evaluated& value : values)
+                        callArguments.append(value.Text());
+                } else {
+                    StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+                }
             }
             AssignText(rt.Response, parts.argument);
         }
@@ -1074,7 +1087,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             // around the expression gets its registers back afterwards.
             const SavedRegisters saved(rt);
             rt.CommandWord.clear();
-            ran = CallProcedure(rt, name, memo.procedure);
+            ran = CallProcedure(rt, name, memo.procedure, passArgument ? &callArguments : nullptr);
         }
         if (ran) {
             if (!parts.resultVariable) return TextValue(kNotFound);
