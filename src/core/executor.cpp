@@ -31,7 +31,7 @@ namespace {
 
 // Nested statements beyond this depth (runaway recursion through procedures or events)
 // are refused with a message instead of overflowing the stack.
-constexpr int kMaxStatementNesting = 100000;
+constexpr int kMaxStatementNesting = 3000;
 
 const QString kCommentPairsOpen = QStringLiteral("（(「［");
 const QString kCommentPairsClose = QStringLiteral("）)」］");
@@ -530,7 +530,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
 // The limit on nested statements, checked by every way into the executor. False when
 // the statement must not run.
 inline bool EnterStatement(Runtime& rt, const QString& text) {
-    if (rt.NestingDepth >= kMaxStatementNesting) {
+    if (rt.NestingDepth - rt.CallNestingBase >= kMaxStatementNesting) {
         ReportTooManyNestedStatements(rt, text);
         return false;
     }

@@ -23,7 +23,7 @@ namespace {
 
 // Procedure calls nested deeper than this are runaway recursion: the run ends with a
 // message instead of exhausting the stack.
-constexpr int kMaxProcedureDepth = 10000;
+constexpr int kMaxProcedureDepth = 8000;
 
 const QString kHeadPrefix = QStringLiteral("\n手順は　");
 
@@ -125,31 +125,39 @@ QStringList StatementArguments(Runtime& rt, const ProcedureDeclaration& declarat
     if (declaration.anyMalformed) {
         for (const auto& parameter : declaration.parameters)
             if (parameter.malformed)
-                ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
+                ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"),
+                                kStyleExclamation);
     }
     return ExtractParticleList(rt, declaration.particles).split(u'\t');
 }
 
-// The caller's parameter table is put back when the call returns, so each call has its
-// own parameters however the calls nest.
-class ParameterScope {
+// What a call holds for its duration: its own parameter table (the caller's is put back
+// when it returns, so each call has its own parameters however the calls nest), and its
+// place in the nesting of calls.
+class CallScope {
   public:
-    ParameterScope(Runtime& rt, std::shared_ptr<ParameterTable> table) : rt_(rt), active_(table != nullptr) {
-        if (active_) {
-            saved_ = std::move(rt_.Parameters);
+    CallScope(Runtime& rt, std::shared_ptr<ParameterTable> table)
+        : rt_(rt), ownTable_(table != nullptr), outerBase_(rt.CallNestingBase) {
+        if (ownTable_) {
+            callerTable_ = std::move(rt_.Parameters);
             rt_.Parameters = std::move(table);
         }
+        rt_.CallNestingBase = rt_.NestingDepth;
+        ++rt_.ProcedureDepth;
     }
-    ~ParameterScope() {
-        if (active_) rt_.Parameters = std::move(saved_);
+    ~CallScope() {
+        --rt_.ProcedureDepth;
+        rt_.CallNestingBase = outerBase_;
+        if (ownTable_) rt_.Parameters = std::move(callerTable_);
     }
-    ParameterScope(const ParameterScope&) = delete;
-    ParameterScope& operator=(const ParameterScope&) = delete;
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
 
   private:
     Runtime& rt_;
-    bool active_;
-    std::shared_ptr<ParameterTable> saved_;
+    bool ownTable_;
+    int outerBase_;
+    std::shared_ptr<ParameterTable> callerTable_;
 };
 
 void ReportRunawayRecursion(Runtime& rt, const QString& name) {
@@ -205,10 +213,8 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     const int32_t savedLine = rt.LineCounter[1];
     rt.EventObject = object;
     {
-        const ParameterScope scope(rt, std::move(table));
-        ++rt.ProcedureDepth;
+        const CallScope scope(rt, std::move(table));
         RunBody(rt, first);
-        --rt.ProcedureDepth;
     }
 
     rt.ExitProcedure = 0;

@@ -87,7 +87,7 @@ namespace {
 
 // Nested evaluations deeper than this are runaway nesting in the program text (or a
 // recursion through expressions); the stack must stay far from its end.
-constexpr int kMaxEvaluationDepth = 100000;
+constexpr int kMaxEvaluationDepth = 2000;
 // Programs that build ever new expression texts must not grow the cache without end.
 constexpr qsizetype kMaxCachedExpressions = 100000;
 // The plain decimal notation of results holds at most 28 digits after the point.
@@ -742,7 +742,7 @@ class EvaluationDepth {
     ~EvaluationDepth() { --rt_.NestingDepth; }
     EvaluationDepth(const EvaluationDepth&) = delete;
     EvaluationDepth& operator=(const EvaluationDepth&) = delete;
-    bool TooDeep() const { return rt_.NestingDepth > kMaxEvaluationDepth; }
+    bool TooDeep() const { return rt_.NestingDepth - rt_.CallNestingBase > kMaxEvaluationDepth; }
 
   private:
     Runtime& rt_;
