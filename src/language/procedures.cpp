@@ -82,6 +82,23 @@ struct ProcedureDeclaration {
     // parser makes of a statement's に.
     QString particles;
     bool anyMalformed = false;
+
+    // The particle extraction depends only on the registers it reads, so the calls
+    // from one statement find it worked out: its arguments (with their value plans)
+    // and the registers it leaves, keyed by the marked sentence.
+    struct Extraction {
+        QString argWoBefore;
+        QString argHeBefore;
+        QString markedSentence;
+        QString argWo;
+        QString argHe;
+        QString commandWord;
+        std::vector<ValuePlanRef> arguments;
+    };
+    mutable QHash<QString, Extraction> extractions;
+    // Tables of earlier calls that nobody holds any more, to be filled again: a call
+    // costs no new table.
+    mutable std::vector<std::shared_ptr<ParameterTable>> spareTables;
 };
 
 namespace {
@@ -119,16 +136,57 @@ std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QSt
     return declarations.insert(key, TakeApart(key)).value();
 }
 
-// The texts of the arguments of the declared parameters, taken from the particles of the
-// statement being executed.
-QStringList StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
+// The plans of the arguments of the declared parameters, taken from the particles of the
+// statement being executed. The registers are left as the extraction leaves them.
+std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
     if (declaration.anyMalformed) {
         for (const auto& parameter : declaration.parameters)
             if (parameter.malformed)
                 ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"),
                                 kStyleExclamation);
     }
-    return ExtractParticleList(rt, declaration.particles).split(u'\t');
+    auto& extractions = declaration.extractions;
+    auto known = extractions.find(rt.MarkedSentence);
+    if (known != extractions.end() && known->argWoBefore == rt.ArgWo &&
+        known->argHeBefore == rt.ArgHe) {
+        rt.MarkedSentence = known->markedSentence;
+        rt.ArgWo = known->argWo;
+        rt.ArgHe = known->argHe;
+        rt.CommandWord = known->commandWord;
+        return known->arguments;
+    }
+
+    ProcedureDeclaration::Extraction extraction;
+    const QString key = rt.MarkedSentence;
+    extraction.argWoBefore = rt.ArgWo;
+    extraction.argHeBefore = rt.ArgHe;
+    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
+    for (const QString& text : texts)
+        extraction.arguments.push_back(PlanOfValue(rt, text));
+    extraction.markedSentence = rt.MarkedSentence;
+    extraction.argWo = rt.ArgWo;
+    extraction.argHe = rt.ArgHe;
+    extraction.commandWord = rt.CommandWord;
+    // Statements made while the program runs come here too: the memo stays bounded.
+    constexpr qsizetype kMostExtractions = 256;
+    if (extractions.size() >= kMostExtractions) extractions.clear();
+    return extractions.insert(key, std::move(extraction))->arguments;
+}
+
+// A table for the parameters of a call, one of an earlier call when there is one.
+std::shared_ptr<ParameterTable> TableFor(const ProcedureDeclaration& declaration) {
+    auto& spare = declaration.spareTables;
+    if (spare.empty()) return std::make_shared<ParameterTable>();
+    std::shared_ptr<ParameterTable> table = std::move(spare.back());
+    spare.pop_back();
+    return table;
+}
+
+// Keeps the table of a finished call for the next, unless something still holds it.
+void GiveBack(const ProcedureDeclaration& declaration, std::shared_ptr<ParameterTable> table) {
+    constexpr size_t kMostSpareTables = 64;
+    if (table.use_count() == 1 && declaration.spareTables.size() < kMostSpareTables)
+        declaration.spareTables.push_back(std::move(table));
 }
 
 // What a call holds for its duration: its own parameter table (the caller's is put back
@@ -136,11 +194,13 @@ QStringList StatementArguments(Runtime& rt, const ProcedureDeclaration& declarat
 // place in the nesting of calls.
 class CallScope {
   public:
-    CallScope(Runtime& rt, std::shared_ptr<ParameterTable> table)
-        : rt_(rt), ownTable_(table != nullptr), outerBase_(rt.CallNestingBase) {
-        if (ownTable_) {
+    CallScope(Runtime& rt, const ProcedureDeclaration* declaration,
+              std::shared_ptr<ParameterTable> table)
+        : rt_(rt), declaration_(declaration), table_(std::move(table)),
+          outerBase_(rt.CallNestingBase) {
+        if (table_) {
             callerTable_ = std::move(rt_.Parameters);
-            rt_.Parameters = std::move(table);
+            rt_.Parameters = table_;
         }
         rt_.CallNestingBase = rt_.NestingDepth;
         ++rt_.ProcedureDepth;
@@ -148,14 +208,18 @@ class CallScope {
     ~CallScope() {
         --rt_.ProcedureDepth;
         rt_.CallNestingBase = outerBase_;
-        if (ownTable_) rt_.Parameters = std::move(callerTable_);
+        if (table_) {
+            rt_.Parameters = std::move(callerTable_);
+            GiveBack(*declaration_, std::move(table_));
+        }
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
   private:
     Runtime& rt_;
-    bool ownTable_;
+    const ProcedureDeclaration* declaration_;
+    std::shared_ptr<ParameterTable> table_;
     int outerBase_;
     std::shared_ptr<ParameterTable> callerTable_;
 };
@@ -183,19 +247,22 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     // Whether the statement names this procedure is a matter of its own command word,
     // before the particle extraction moves the register.
     const bool commandForm = fromStatement && name == rt.CommandWord;
-    QStringList arguments;
+    std::vector<ValuePlanRef> arguments;
     if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration);
     // Taken before anything is evaluated: an evaluation may run statements.
     const QString commandArgument = commandForm ? rt.ArgWo : QString();
 
     std::shared_ptr<ParameterTable> table;
     if (declaration) {
-        table = std::make_shared<ParameterTable>();
+        table = TableFor(*declaration);
         const auto& parameters = declaration->parameters;
         for (size_t i = 0; i < parameters.size(); ++i) {
-            const qsizetype at = static_cast<qsizetype>(i);
-            table->Put(parameters[i].key,
-                       callArguments ? callArguments->value(at) : ValueOf(rt, arguments.value(at)));
+            QString value;
+            if (callArguments)
+                value = callArguments->value(static_cast<qsizetype>(i));
+            else if (i < arguments.size())
+                value = ValueOf(rt, *arguments[i]);
+            table->Put(parameters[i].key, std::move(value));
         }
     }
 
@@ -213,7 +280,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     const int32_t savedLine = rt.LineCounter[1];
     rt.EventObject = object;
     {
-        const CallScope scope(rt, std::move(table));
+        const CallScope scope(rt, declaration.get(), std::move(table));
         RunBody(rt, first);
     }
 
