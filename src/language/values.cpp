@@ -1139,10 +1139,12 @@ ValuePlan PlanValue(Runtime& rt, const QString& trimmed) {
     } else if (trimmed.size() >= 2 && trimmed.front() == u'「' && trimmed.back() == u'」') {
         plan.kind = ValuePlan::Kind::Literal;
         plan.text = trimmed.mid(1, trimmed.size() - 2);
-    } else if (HasOperator(trimmed)) {
+    } else if (HasOperator(trimmed) && CompiledFor(rt, trimmed)->valid) {
         plan.kind = ValuePlan::Kind::Arithmetic;
         plan.compiled = CompiledFor(rt, trimmed);
     } else {
+        // An operator inside a call's parentheses makes no expression (Ｐ（Ｎ－１） is one
+        // operand): such a text is a name, resolved with its memo like any other.
         plan.kind = ValuePlan::Kind::Name;
         plan.name =
             std::make_unique<const ValuePlan::Name>(ValuePlan::Name{SplitName(trimmed), {}});
