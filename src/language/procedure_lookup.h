@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "language/values.h"
 
 namespace vorn {
 
@@ -19,6 +22,9 @@ struct ProcedureLookup {
     bool known = false;
     int32_t first = -1;  // the first body line, -1 for no procedure
     std::shared_ptr<const ProcedureDeclaration> declaration;  // null: no parameters declared
+    // A statement's lookup: the を-argument it last passed, in pieces planned once.
+    QString argumentText;
+    std::vector<ValuePlanRef> argumentPieces;
 };
 
 // Brings the lookup up to date for the name; true when the name is a procedure.

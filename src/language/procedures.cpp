@@ -236,9 +236,31 @@ void ReportRunawayRecursion(Runtime& rt, const QString& name) {
 // The call once the body is known: parameters, the command-form argument, the body.
 // Everything the call passes on is evaluated in the caller's parameter table, before
 // the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
+// EvaluateList (text), with the pieces of the text planned once for the statement.
+QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
+    if (!statement) return EvaluateList(rt, text);
+    const bool same = statement->argumentText.isSharedWith(text) || statement->argumentText == text;
+    if (!same || statement->argumentPieces.empty()) {
+        statement->argumentPieces.clear();
+        for (const QString& piece : SplitArgumentPieces(text))
+            statement->argumentPieces.push_back(PlanOfValue(rt, piece));
+        statement->argumentText = text;
+    }
+    // Held: a call further in may plan the statement again.
+    const std::vector<ValuePlanRef> pieces = statement->argumentPieces;
+    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
+    QString joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) joined += u',';
+        joined += EscapeSeparators(ValueOf(rt, *pieces[i]));
+    }
+    return joined;
+}
+
 bool Call(Runtime& rt, const QString& name, int32_t first,
           std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
-          bool fromStatement, const QStringList* callArguments) {
+          bool fromStatement, const QStringList* callArguments,
+          ProcedureLookup* statement = nullptr) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
         ReportRunawayRecursion(rt, name);
         return true;
@@ -270,7 +292,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     const bool passArgument = !commandArgument.isEmpty();
     QString savedResult;
     if (passArgument) {
-        QString list = EvaluateList(rt, commandArgument);
+        QString list = ArgumentList(rt, commandArgument, statement);
         savedResult = GetVariable(rt, name);
         SetVariable(rt, name, std::move(list));
     }
@@ -352,14 +374,14 @@ bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure
     if (LookUpProcedure(rt, text, procedure.whole)) {
         const QString name = text;
         return Call(rt, name, procedure.whole.first, procedure.whole.declaration, nullptr, true,
-                    nullptr);
+                    nullptr, &procedure.whole);
     }
     const qsizetype wo = text.lastIndexOf(u'を');
     if (wo >= 0) rt.Response = text.left(wo);
     const QString name = rt.CommandWord;
     if (LookUpProcedure(rt, name, procedure.word))
         return Call(rt, name, procedure.word.first, procedure.word.declaration, nullptr, true,
-                    nullptr);
+                    nullptr, &procedure.word);
     rt.Response.clear();
     return false;
 }
