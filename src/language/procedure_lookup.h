@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "language/values.h"
+#include "language/variables.h"
 
 namespace vorn {
 
@@ -25,6 +26,7 @@ struct ProcedureLookup {
     // A statement's lookup: the を-argument it last passed, in pieces planned once.
     QString argumentText;
     std::vector<ValuePlanRef> argumentPieces;
+    VariableRef variable;  // the variable named like the procedure
 };
 
 // Brings the lookup up to date for the name; true when the name is a procedure.

@@ -257,6 +257,48 @@ QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statemen
     return joined;
 }
 
+// The variable named like the procedure, which holds a statement's を-argument while
+// the call runs and then gets its earlier state back. With a reference kept by the
+// statement, the entry is found without a look-up.
+class ArgumentVariable {
+  public:
+    ArgumentVariable(Runtime& rt, const QString& name, VariableRef* ref)
+        : rt_(rt), name_(name), ref_(ref && !HasParenthesis(name) ? ref : nullptr) {}
+
+    void Hold(const QString& value) {
+        if (ref_) {
+            Evaluated before = GetVariableValue(rt_, name_, *ref_);
+            saved_ = before.Text();
+            StoreVariable(rt_, name_, *ref_, value);
+        } else {
+            saved_ = GetVariable(rt_, name_);
+            SetVariable(rt_, name_, value);
+        }
+    }
+    void PutBack() {
+        const bool missing = saved_ == kNotFound;
+        if (ref_) {
+            if (missing)
+                RemoveVariable(rt_, name_, *ref_);
+            else
+                StoreVariable(rt_, name_, *ref_, saved_);
+        } else if (missing) {
+            RemoveVariable(rt_, name_);
+        } else {
+            SetVariable(rt_, name_, saved_);
+        }
+    }
+
+  private:
+    static bool HasParenthesis(const QString& name) {
+        return name.contains(u'（') || name.contains(u'(');
+    }
+    Runtime& rt_;
+    const QString& name_;
+    VariableRef* ref_;
+    QString saved_;
+};
+
 bool Call(Runtime& rt, const QString& name, int32_t first,
           std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
           bool fromStatement, const QStringList* callArguments,
@@ -290,12 +332,8 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
 
     // A window object whose event runs this becomes the current window once windows exist.
     const bool passArgument = !commandArgument.isEmpty();
-    QString savedResult;
-    if (passArgument) {
-        QString list = ArgumentList(rt, commandArgument, statement);
-        savedResult = GetVariable(rt, name);
-        SetVariable(rt, name, std::move(list));
-    }
+    ArgumentVariable variable(rt, name, statement ? &statement->variable : nullptr);
+    if (passArgument) variable.Hold(ArgumentList(rt, commandArgument, statement));
 
     const QPointer<QObject> savedEventObject = rt.EventObject;
     const QPointer<QObject> savedLastObject = rt.LastObject;
@@ -308,12 +346,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
 
     rt.ExitProcedure = 0;
     if (!rt.StopRequested) rt.LineCounter[1] = savedLine;
-    if (passArgument) {
-        if (savedResult == kNotFound)
-            RemoveVariable(rt, name);
-        else
-            SetVariable(rt, name, savedResult);
-    }
+    if (passArgument) variable.PutBack();
     rt.EventObject = savedEventObject;
     rt.LastObject = savedLastObject;
     return true;
