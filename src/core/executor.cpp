@@ -146,7 +146,11 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     }
 
     const QString& commands = DictionaryText(kCommandTable);
-    int32_t number = noCommand ? -1 : FindExact(rt, rt.CommandWord, commands);
+    int32_t number = -1;
+    if (noCommand)
+        rt.ArgCommaCount = 0;  // as the search that finds nothing leaves it
+    else
+        number = FindExact(rt, rt.CommandWord, commands);
     if (number == -1) {
         const std::shared_ptr<StatementProcedure> procedure =
             known ? known : StatementProcedureOf(rt, text);
