@@ -18,6 +18,7 @@ struct CompiledExpression;  // language/values.cpp
 struct ArrayShape;          // language/variables.cpp
 struct ValuePlan;           // language/values.cpp
 struct IfPlan;              // language/conditions.cpp
+
 struct ProcedureDeclaration;  // language/procedures.cpp
 struct StatementProcedure;    // language/procedure_lookup.h
 

@@ -196,7 +196,9 @@ class CallScope {
   public:
     CallScope(Runtime& rt, const ProcedureDeclaration* declaration,
               std::shared_ptr<ParameterTable> table)
-        : rt_(rt), declaration_(declaration), table_(std::move(table)),
+        : rt_(rt),
+          declaration_(declaration),
+          table_(std::move(table)),
           outerBase_(rt.CallNestingBase) {
         if (table_) {
             callerTable_ = std::move(rt_.Parameters);
