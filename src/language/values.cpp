@@ -1042,7 +1042,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
     }
     if (!name.isEmpty()) {
         // A procedure called from an expression receives its arguments in the variable
-        // named like it and leaves its result there.
+        // named like it (or in its declared parameters) and leaves its result there.
         const bool passArgument = parts.hasArgument && parts.resultVariable;
         QStringList callArguments;
         if (passArgument) {
@@ -1053,10 +1053,9 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
                 memo.listPieces = std::move(pieces);
             }
             // The name has no parenthesis: SetVariable stores it as it is. The values of
-            // all pieces come first, then the store.
-            // A procedure that declares parameters takes the values in them, in order, and
-            // not in the variable, which would hide the procedure from its own body:
-            // フィボ（Ｎ－１）＋フィボ（Ｎ－２） inside フィボ calls it again.
+            // all pieces come first, then the store. A procedure that declares parameters
+            // takes the values in them, in order, and not in the variable, which would
+            // hide the procedure from its own body: フィボ（Ｎ－１） inside フィボ calls it.
             const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
             if (pieces.size() == 1) {
                 QString value = ValueOf(rt, *pieces.front());
