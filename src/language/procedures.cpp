@@ -235,9 +235,6 @@ void ReportRunawayRecursion(Runtime& rt, const QString& name) {
     rt.RunStatus = 1;
 }
 
-// The call once the body is known: parameters, the command-form argument, the body.
-// Everything the call passes on is evaluated in the caller's parameter table, before
-// the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
 // EvaluateList (text), with the pieces of the text planned once for the statement.
 QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
     if (!statement) return EvaluateList(rt, text);
@@ -301,6 +298,9 @@ class ArgumentVariable {
     QString saved_;
 };
 
+// The call once the body is known: parameters, the command-form argument, the body.
+// Everything the call passes on is evaluated in the caller's parameter table, before
+// the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
 bool Call(Runtime& rt, const QString& name, int32_t first,
           std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
           bool fromStatement, const QStringList* callArguments,
@@ -332,11 +332,11 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
         }
     }
 
-    // A window object whose event runs this becomes the current window once windows exist.
     const bool passArgument = !commandArgument.isEmpty();
     ArgumentVariable variable(rt, name, statement ? &statement->variable : nullptr);
     if (passArgument) variable.Hold(ArgumentList(rt, commandArgument, statement));
 
+    // A window object whose event runs this becomes the current window once windows exist.
     const QPointer<QObject> savedEventObject = rt.EventObject;
     const QPointer<QObject> savedLastObject = rt.LastObject;
     const int32_t savedLine = rt.LineCounter[1];
