@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/runtime.h"
 #include "language/values.h"
 #include "language/variables.h"
 
 namespace vorn {
 
-struct Runtime;
 struct ProcedureDeclaration;  // the parameter list of a head, taken apart once
 
 struct ProcedureLookup {
@@ -29,12 +29,26 @@ struct ProcedureLookup {
     VariableRef variable;  // the variable named like the procedure
 };
 
-// Brings the lookup up to date for the name; true when the name is a procedure.
-bool LookUpProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup);
-// True when the name is a procedure that declares parameters.
-bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup& lookup);
+// Looks the name up again and brings the lookup up to date.
+bool RenewProcedureLookup(Runtime& rt, const QString& name, ProcedureLookup& lookup);
 
-// Exactly CallProcedure (rt, name) (no object, not from a statement). `callArguments`,
+// Brings the lookup up to date for the name; true when the name is a procedure.
+inline bool LookUpProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+    const Caches& caches = rt.KeyedCaches;
+    // Both answers come from these two tables alone once the name has been looked up,
+    // so with both unchanged they are the same again.
+    if (lookup.known && lookup.startsStamp == caches.Int16[kInt16ProcedureStarts].Stamp() &&
+        lookup.parametersStamp == caches.Text[kTextProcedureParams].Stamp())
+        return lookup.first >= 0;
+    return RenewProcedureLookup(rt, name, lookup);
+}
+// True when the name is a procedure that declares parameters.
+inline bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+    return LookUpProcedure(rt, name, lookup) && lookup.declaration != nullptr;
+}
+
+// Exactly CallProcedure (rt, name) (no object, not from a statement), for a name that
+// stays as it is while the call runs (not a register). `callArguments`,
 // when given, are the values of the call's own argument pieces (Ｐ（Ａ，Ｂ）), which the
 // declared parameters take in order; without them the parameters come from the
 // statement being executed.

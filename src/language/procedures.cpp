@@ -365,33 +365,23 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
     return Call(rt, name, first, DeclarationOf(rt, name), object, fromStatement, nullptr);
 }
 
-bool LookUpProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+bool RenewProcedureLookup(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
     if (name.isEmpty()) return false;
-    const auto& starts = rt.KeyedCaches.Int16[kInt16ProcedureStarts];
-    const auto& parameters = rt.KeyedCaches.Text[kTextProcedureParams];
-    if (!lookup.known || lookup.startsStamp != starts.Stamp() ||
-        lookup.parametersStamp != parameters.Stamp()) {
-        // Both answers come from these two tables alone once the name has been looked up
-        // (a name found by the search of the text is filed in the start table), so
-        // with both unchanged they are the same again.
-        lookup.first = FirstBodyLine(rt, name);
-        lookup.declaration = lookup.first < 0 ? nullptr : DeclarationOf(rt, name);
-        lookup.startsStamp = starts.Stamp();
-        lookup.parametersStamp = parameters.Stamp();
-        lookup.known = true;
-    }
+    // A name found by the search of the text is filed in the start table, so the two
+    // tables' stamps tell when the answers may differ.
+    lookup.first = FirstBodyLine(rt, name);
+    lookup.declaration = lookup.first < 0 ? nullptr : DeclarationOf(rt, name);
+    lookup.startsStamp = rt.KeyedCaches.Int16[kInt16ProcedureStarts].Stamp();
+    lookup.parametersStamp = rt.KeyedCaches.Text[kTextProcedureParams].Stamp();
+    lookup.known = true;
     return lookup.first >= 0;
 }
 
-bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
-    return LookUpProcedure(rt, name, lookup) && lookup.declaration != nullptr;
-}
-
-bool CallProcedure(Runtime& rt, const QString& calledName, ProcedureLookup& lookup,
+bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
                    const QStringList* callArguments) {
-    if (!LookUpProcedure(rt, calledName, lookup)) return false;
-    // Copies: the name may be a register, and a call further in may renew the lookup.
-    const QString name = calledName;
+    if (!LookUpProcedure(rt, name, lookup)) return false;
+    // The name is the caller's own text, not a register; the lookup's parts are copied
+    // into the call, since a call further in may renew the lookup.
     return Call(rt, name, lookup.first, lookup.declaration, nullptr, false, callArguments);
 }
 
