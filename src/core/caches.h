@@ -20,6 +20,9 @@ struct ValuePlan;           // language/values.cpp
 struct IfPlan;              // language/conditions.cpp
 struct LoopPlan;            // language/control_flow.cpp
 
+struct ProcedureDeclaration;  // language/procedures.cpp
+struct StatementProcedure;    // language/procedure_lookup.h
+
 // TextCache categories.
 enum TextCategory : int {
     kTextContainedWords = 0,   // command word found by containment → number as text
@@ -64,6 +67,10 @@ struct Caches {
     QHash<QString, std::shared_ptr<const IfPlan>> Conditions;
     // Each 繰り返 sentence taken apart: its particles, its form and its counter.
     QHash<QString, std::shared_ptr<const LoopPlan>> Loops;
+    // Each parameter list of a procedure head taken apart (by its text), and each
+    // statement text that named a procedure with what its look-ups found.
+    QHash<QString, std::shared_ptr<const ProcedureDeclaration>> Declarations;
+    QHash<QString, std::shared_ptr<StatementProcedure>> StatementProcedures;
 
     void Reset() {
         for (auto& t : Text)
@@ -81,6 +88,8 @@ struct Caches {
         Values.clear();
         Conditions.clear();
         Loops.clear();
+        Declarations.clear();
+        StatementProcedures.clear();
     }
 };
 

@@ -139,6 +139,9 @@ struct Runtime {
     // in a program ends in a message instead of a stack overflow.
     int NestingDepth = 0;
     int ProcedureDepth = 0;
+    // NestingDepth when the innermost procedure call began: the bounds on statements and
+    // evaluations hold within each call, procedure calls having their own bound.
+    int CallNestingBase = 0;
 };
 
 // The current line counter: the procedure's while one runs, else the main level's.

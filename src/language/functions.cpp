@@ -1,5 +1,7 @@
 #include "language/functions.h"
 
+#include <utility>
+
 #include <new>
 
 #include "language/function_lookup.h"
@@ -67,9 +69,27 @@ class ArgumentPlanScope {
     std::shared_ptr<ArgumentPlan>* previous_;
 };
 
+// Each call has the result register to itself: the register of a call in progress
+// further out is put back afterwards, so what the calls inside a handler leave there
+// (its arguments' functions, or an error procedure run while it reports an error)
+// never passes for that handler's result.
+class ResultRegisterScope {
+  public:
+    explicit ResultRegisterScope(Runtime& rt) : rt_(rt), outer_(std::move(rt.FunctionResult)) {
+        rt_.FunctionResult.clear();
+    }
+    ~ResultRegisterScope() { rt_.FunctionResult = std::move(outer_); }
+    ResultRegisterScope(const ResultRegisterScope&) = delete;
+    ResultRegisterScope& operator=(const ResultRegisterScope&) = delete;
+
+  private:
+    Runtime& rt_;
+    QString outer_;
+};
+
 QString Call(Runtime& rt, Handler handler, std::shared_ptr<ArgumentPlan>* plan) {
     const ArgumentPlanScope scope(plan);
-    rt.FunctionResult.clear();
+    const ResultRegisterScope result(rt);
     try {
         handler(rt);
     } catch (const std::bad_alloc&) {
@@ -78,7 +98,7 @@ QString Call(Runtime& rt, Handler handler, std::shared_ptr<ArgumentPlan>* plan) 
     } catch (...) {
         // A failure inside a handler ends it; the result is what it stored so far.
     }
-    return rt.FunctionResult;
+    return std::exchange(rt.FunctionResult, QString());
 }
 
 }  // namespace

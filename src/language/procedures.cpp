@@ -23,7 +23,7 @@ namespace {
 
 // Procedure calls nested deeper than this are runaway recursion: the run ends with a
 // message instead of exhausting the stack.
-constexpr int kMaxProcedureDepth = 2000;
+constexpr int kMaxProcedureDepth = 8000;
 
 const QString kHeadPrefix = QStringLiteral("\n手順は　");
 
@@ -51,32 +51,6 @@ int32_t FirstBodyLine(Runtime& rt, const QString& name) {
     return start;
 }
 
-// Fills Parameters from the particles of the statement being executed.
-void BindDeclaredParameters(Runtime& rt, const QString& parameterList) {
-    QString list = parameterList;
-    list.replace(u'、', u',').replace(u'，', u',');
-    const QStringList items = list.split(u',');
-
-    rt.Parameters = std::make_shared<ParameterTable>();
-    QStringList names;
-    QStringList particles;
-    for (const QString& item : items) {
-        const qsizetype close = item.indexOf(u'］');
-        if (close < 0)
-            ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"), kStyleExclamation);
-        const qsizetype open = item.indexOf(u'［');
-        names.append(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
-        particles.append(close < 0 ? Trim(item) : Trim(item.mid(close + 1)));
-    }
-    const QStringList arguments = ExtractParticleList(rt, particles.join(u'\t')).split(u'\t');
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        // The value goes to the table that is current before it is evaluated; a call in
-        // the argument replaces the table, so this one is held until the value is in.
-        const std::shared_ptr<ParameterTable> table = rt.Parameters;
-        table->Put(ToFullWidth(names[i]), ValueOf(rt, arguments.value(i)));
-    }
-}
-
 void RunBody(Runtime& rt, int32_t first) {
     int32_t line = first;
     while (line < rt.ProgramLines.size() && !rt.StopRequested && !rt.ExitProcedure) {
@@ -96,55 +70,285 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
+// A parameter list of a head taken apart: the parameters' names as the table files them
+// and the particles that mark their arguments.
+struct ProcedureDeclaration {
+    struct Parameter {
+        QString key;             // the full-width name
+        bool malformed = false;  // an item without "］", reported at every call
+    };
+    std::vector<Parameter> parameters;
+    // Tab-separated, in the order of the parameters. に is read as へ, which is what the
+    // parser makes of a statement's に.
+    QString particles;
+    bool anyMalformed = false;
+
+    // The particle extraction depends only on the registers it reads, so the calls
+    // from one statement find it worked out: its arguments (with their value plans)
+    // and the registers it leaves, keyed by the marked sentence.
+    struct Extraction {
+        QString argWoBefore;
+        QString argHeBefore;
+        QString markedSentence;
+        QString argWo;
+        QString argHe;
+        QString commandWord;
+        std::vector<ValuePlanRef> arguments;
+    };
+    mutable QHash<QString, Extraction> extractions;
+    // Tables of earlier calls that nobody holds any more, to be filled again: a call
+    // costs no new table.
+    mutable std::vector<std::shared_ptr<ParameterTable>> spareTables;
+};
+
 namespace {
 
+std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
+    auto declaration = std::make_shared<ProcedureDeclaration>();
+    QString items = list;
+    items.replace(u'、', u',').replace(u'，', u',');
+    QStringList particles;
+    for (const QString& item : items.split(u',')) {
+        const qsizetype close = item.indexOf(u'］');
+        const qsizetype open = item.indexOf(u'［');
+        ProcedureDeclaration::Parameter parameter;
+        parameter.malformed = close < 0;
+        parameter.key = ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
+        QString particle = close < 0 ? Trim(item) : Trim(item.mid(close + 1));
+        if (particle == QStringLiteral("に")) particle = QStringLiteral("へ");
+        particles.append(particle);
+        declaration->anyMalformed = declaration->anyMalformed || parameter.malformed;
+        declaration->parameters.push_back(std::move(parameter));
+    }
+    declaration->particles = particles.join(u'\t');
+    return declaration;
+}
+
+// The declaration of the procedure of that name, or null when its head declares none.
+std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QString& name) {
+    const QString* list = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
+    if (!list) return nullptr;
+    auto& declarations = rt.KeyedCaches.Declarations;
+    auto it = declarations.constFind(*list);
+    if (it != declarations.constEnd()) return it.value();
+    // A copy of the key: the cache entry it lives in may change while this one stays.
+    const QString key = *list;
+    return declarations.insert(key, TakeApart(key)).value();
+}
+
+// The plans of the arguments of the declared parameters, taken from the particles of the
+// statement being executed. The registers are left as the extraction leaves them.
+std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
+    if (declaration.anyMalformed) {
+        for (const auto& parameter : declaration.parameters)
+            if (parameter.malformed)
+                ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"),
+                                kStyleExclamation);
+    }
+    auto& extractions = declaration.extractions;
+    auto known = extractions.find(rt.MarkedSentence);
+    if (known != extractions.end() && known->argWoBefore == rt.ArgWo &&
+        known->argHeBefore == rt.ArgHe) {
+        rt.MarkedSentence = known->markedSentence;
+        rt.ArgWo = known->argWo;
+        rt.ArgHe = known->argHe;
+        rt.CommandWord = known->commandWord;
+        return known->arguments;
+    }
+
+    ProcedureDeclaration::Extraction extraction;
+    const QString key = rt.MarkedSentence;
+    extraction.argWoBefore = rt.ArgWo;
+    extraction.argHeBefore = rt.ArgHe;
+    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
+    for (const QString& text : texts)
+        extraction.arguments.push_back(PlanOfValue(rt, text));
+    extraction.markedSentence = rt.MarkedSentence;
+    extraction.argWo = rt.ArgWo;
+    extraction.argHe = rt.ArgHe;
+    extraction.commandWord = rt.CommandWord;
+    // Statements made while the program runs come here too: the memo stays bounded.
+    constexpr qsizetype kMostExtractions = 256;
+    if (extractions.size() >= kMostExtractions) extractions.clear();
+    return extractions.insert(key, std::move(extraction))->arguments;
+}
+
+// A table for the parameters of a call, one of an earlier call when there is one.
+std::shared_ptr<ParameterTable> TableFor(const ProcedureDeclaration& declaration) {
+    auto& spare = declaration.spareTables;
+    if (spare.empty()) return std::make_shared<ParameterTable>();
+    std::shared_ptr<ParameterTable> table = std::move(spare.back());
+    spare.pop_back();
+    return table;
+}
+
+// Keeps the table of a finished call for the next, unless something still holds it.
+void GiveBack(const ProcedureDeclaration& declaration, std::shared_ptr<ParameterTable> table) {
+    constexpr size_t kMostSpareTables = 64;
+    if (table.use_count() == 1 && declaration.spareTables.size() < kMostSpareTables)
+        declaration.spareTables.push_back(std::move(table));
+}
+
+// What a call holds for its duration: its own parameter table (the caller's is put back
+// when it returns, so each call has its own parameters however the calls nest), and its
+// place in the nesting of calls.
+class CallScope {
+  public:
+    CallScope(Runtime& rt, const ProcedureDeclaration* declaration,
+              std::shared_ptr<ParameterTable> table)
+        : rt_(rt),
+          declaration_(declaration),
+          table_(std::move(table)),
+          outerBase_(rt.CallNestingBase) {
+        if (table_) {
+            callerTable_ = std::move(rt_.Parameters);
+            rt_.Parameters = table_;
+        }
+        rt_.CallNestingBase = rt_.NestingDepth;
+        ++rt_.ProcedureDepth;
+    }
+    ~CallScope() {
+        --rt_.ProcedureDepth;
+        rt_.CallNestingBase = outerBase_;
+        if (table_) {
+            rt_.Parameters = std::move(callerTable_);
+            GiveBack(*declaration_, std::move(table_));
+        }
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+  private:
+    Runtime& rt_;
+    const ProcedureDeclaration* declaration_;
+    std::shared_ptr<ParameterTable> table_;
+    int outerBase_;
+    std::shared_ptr<ParameterTable> callerTable_;
+};
+
+void ReportRunawayRecursion(Runtime& rt, const QString& name) {
+    ReportErrorText(rt,
+                    QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}"
+                                   "手順が自分自身を限りなく呼び出していないか確認してください。"),
+                    kStyleStop, name);
+    rt.StopRequested = kTrue;
+    rt.RunStatus = 1;
+}
+
+// EvaluateList (text), with the pieces of the text planned once for the statement.
+QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
+    if (!statement) return EvaluateList(rt, text);
+    const bool same = statement->argumentText.isSharedWith(text) || statement->argumentText == text;
+    if (!same || statement->argumentPieces.empty()) {
+        statement->argumentPieces.clear();
+        for (const QString& piece : SplitArgumentPieces(text))
+            statement->argumentPieces.push_back(PlanOfValue(rt, piece));
+        statement->argumentText = text;
+    }
+    // Held: a call further in may plan the statement again.
+    const std::vector<ValuePlanRef> pieces = statement->argumentPieces;
+    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
+    QString joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) joined += u',';
+        joined += EscapeSeparators(ValueOf(rt, *pieces[i]));
+    }
+    return joined;
+}
+
+// The variable named like the procedure, which holds a statement's を-argument while
+// the call runs and then gets its earlier state back. With a reference kept by the
+// statement, the entry is found without a look-up.
+class ArgumentVariable {
+  public:
+    ArgumentVariable(Runtime& rt, const QString& name, VariableRef* ref)
+        : rt_(rt), name_(name), ref_(ref && !HasParenthesis(name) ? ref : nullptr) {}
+
+    void Hold(const QString& value) {
+        if (ref_) {
+            Evaluated before = GetVariableValue(rt_, name_, *ref_);
+            saved_ = before.Text();
+            StoreVariable(rt_, name_, *ref_, value);
+        } else {
+            saved_ = GetVariable(rt_, name_);
+            SetVariable(rt_, name_, value);
+        }
+    }
+    void PutBack() {
+        const bool missing = saved_ == kNotFound;
+        if (ref_) {
+            if (missing)
+                RemoveVariable(rt_, name_, *ref_);
+            else
+                StoreVariable(rt_, name_, *ref_, saved_);
+        } else if (missing) {
+            RemoveVariable(rt_, name_);
+        } else {
+            SetVariable(rt_, name_, saved_);
+        }
+    }
+
+  private:
+    static bool HasParenthesis(const QString& name) {
+        return name.contains(u'（') || name.contains(u'(');
+    }
+    Runtime& rt_;
+    const QString& name_;
+    VariableRef* ref_;
+    QString saved_;
+};
+
 // The call once the body is known: parameters, the command-form argument, the body.
-bool Call(Runtime& rt, const QString& name, int32_t first, const QString* parameterList,
-          QObject* object, bool fromStatement) {
+// Everything the call passes on is evaluated in the caller's parameter table, before
+// the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
+bool Call(Runtime& rt, const QString& name, int32_t first,
+          std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
+          bool fromStatement, const QStringList* callArguments,
+          ProcedureLookup* statement = nullptr) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
-        ReportErrorText(
-            rt,
-            QStringLiteral("手順「%1」の呼び出しが深すぎます。{ch}"
-                           "手順が自分自身を限りなく呼び出していないか確認してください。"),
-            kStyleStop, name);
-        rt.StopRequested = kTrue;
-        rt.RunStatus = 1;
+        ReportRunawayRecursion(rt, name);
         return true;
     }
 
+    // Whether the statement names this procedure is a matter of its own command word,
+    // before the particle extraction moves the register.
+    const bool commandForm = fromStatement && name == rt.CommandWord;
+    std::vector<ValuePlanRef> arguments;
+    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration);
+    // Taken before anything is evaluated: an evaluation may run statements.
+    const QString commandArgument = commandForm ? rt.ArgWo : QString();
+
+    std::shared_ptr<ParameterTable> table;
+    if (declaration) {
+        table = TableFor(*declaration);
+        const auto& parameters = declaration->parameters;
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            QString value;
+            if (callArguments)
+                value = callArguments->value(static_cast<qsizetype>(i));
+            else if (i < arguments.size())
+                value = ValueOf(rt, *arguments[i]);
+            table->Put(parameters[i].key, std::move(value));
+        }
+    }
+
+    const bool passArgument = !commandArgument.isEmpty();
+    ArgumentVariable variable(rt, name, statement ? &statement->variable : nullptr);
+    if (passArgument) variable.Hold(ArgumentList(rt, commandArgument, statement));
+
     // A window object whose event runs this becomes the current window once windows exist.
-    if (parameterList) {
-        // A copy: binding evaluates arguments, which may change the cache it lives in.
-        const QString list = *parameterList;
-        BindDeclaredParameters(rt, list);
-    }
-
-    // Only a statement call has a を-argument of its own: in an expression the registers
-    // still hold whatever the last statement of an earlier call left there.
-    const bool commandArgument = fromStatement && name == rt.CommandWord && !rt.ArgWo.isEmpty();
-    QString savedResult;
-    if (commandArgument) {
-        savedResult = GetVariable(rt, name);
-        SetVariable(rt, name, EvaluateList(rt, rt.ArgWo));
-    }
-
     const QPointer<QObject> savedEventObject = rt.EventObject;
     const QPointer<QObject> savedLastObject = rt.LastObject;
     const int32_t savedLine = rt.LineCounter[1];
     rt.EventObject = object;
-
-    ++rt.ProcedureDepth;
-    RunBody(rt, first);
-    --rt.ProcedureDepth;
+    {
+        const CallScope scope(rt, declaration.get(), std::move(table));
+        RunBody(rt, first);
+    }
 
     rt.ExitProcedure = 0;
     if (!rt.StopRequested) rt.LineCounter[1] = savedLine;
-    if (commandArgument) {
-        if (savedResult == kNotFound)
-            RemoveVariable(rt, name);
-        else
-            SetVariable(rt, name, savedResult);
-    }
+    if (passArgument) variable.PutBack();
     rt.EventObject = savedEventObject;
     rt.LastObject = savedLastObject;
     return true;
@@ -158,23 +362,51 @@ bool CallProcedure(Runtime& rt, const QString& calledName, QObject* object, bool
     if (name.isEmpty()) return false;
     const int32_t first = FirstBodyLine(rt, name);
     if (first < 0) return false;
-    const QString* parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
-    return Call(rt, name, first, parameterList, object, fromStatement);
+    return Call(rt, name, first, DeclarationOf(rt, name), object, fromStatement, nullptr);
 }
 
-bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
+bool RenewProcedureLookup(Runtime& rt, const QString& name, ProcedureLookup& lookup) {
     if (name.isEmpty()) return false;
-    if (!FastPaths()) return CallProcedure(rt, name, nullptr, false);
-    if (lookup.epoch != rt.Epoch) {
-        // Both answers come from these two tables alone once the name has been looked up
-        // (a name found by the search of the text is filed in the start table), so
-        // with both unchanged they are the same again.
-        lookup.first = FirstBodyLine(rt, name);
-        lookup.parameterList = rt.KeyedCaches.Text[kTextProcedureParams].Find(name);
-        lookup.epoch = rt.Epoch;
+    // A name found by the search of the text is filed in the start table, and the
+    // tables change otherwise only with a new epoch.
+    lookup.first = FirstBodyLine(rt, name);
+    lookup.declaration = lookup.first < 0 ? nullptr : DeclarationOf(rt, name);
+    lookup.epoch = rt.Epoch;
+    return lookup.first >= 0;
+}
+
+bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
+                   const QStringList* callArguments) {
+    if (!LookUpProcedure(rt, name, lookup)) return false;
+    // The name is the caller's own text, not a register; the lookup's parts are copied
+    // into the call, since a call further in may renew the lookup.
+    return Call(rt, name, lookup.first, lookup.declaration, nullptr, false, callArguments);
+}
+
+std::shared_ptr<StatementProcedure> StatementProcedureOf(Runtime& rt, const QString& text) {
+    auto& known = rt.KeyedCaches.StatementProcedures;
+    auto it = known.constFind(text);
+    if (it != known.constEnd()) return it.value();
+    // Texts made while the program runs come here too: the table stays bounded.
+    constexpr qsizetype kMostStatements = 1 << 14;
+    if (known.size() >= kMostStatements) known.clear();
+    return known.insert(text, std::make_shared<StatementProcedure>()).value();
+}
+
+bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure& procedure) {
+    if (LookUpProcedure(rt, text, procedure.whole)) {
+        const QString name = text;
+        return Call(rt, name, procedure.whole.first, procedure.whole.declaration, nullptr, true,
+                    nullptr, &procedure.whole);
     }
-    if (lookup.first < 0) return false;
-    return Call(rt, name, lookup.first, lookup.parameterList, nullptr, false);
+    const qsizetype wo = text.lastIndexOf(u'を');
+    if (wo >= 0) rt.Response = text.left(wo);
+    const QString name = rt.CommandWord;
+    if (LookUpProcedure(rt, name, procedure.word))
+        return Call(rt, name, procedure.word.first, procedure.word.declaration, nullptr, true,
+                    nullptr, &procedure.word);
+    rt.Response.clear();
+    return false;
 }
 
 QString GetParameter(Runtime& rt, const QString& name) {

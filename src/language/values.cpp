@@ -596,7 +596,7 @@ class EvaluationDepth {
     ~EvaluationDepth() { --rt_.NestingDepth; }
     EvaluationDepth(const EvaluationDepth&) = delete;
     EvaluationDepth& operator=(const EvaluationDepth&) = delete;
-    bool TooDeep() const { return rt_.NestingDepth > kMaxEvaluationDepth; }
+    bool TooDeep() const { return rt_.NestingDepth - rt_.CallNestingBase > kMaxEvaluationDepth; }
 
   private:
     Runtime& rt_;
@@ -897,8 +897,9 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
     }
     if (!name.isEmpty()) {
         // A procedure called from an expression receives its arguments in the variable
-        // named like it and leaves its result there.
+        // named like it (or in its declared parameters) and leaves its result there.
         const bool passArgument = parts.hasArgument && parts.resultVariable;
+        QStringList callArguments;
         if (passArgument) {
             if (!memo.listPieces) {
                 std::vector<ValuePlanRef> pieces;
@@ -907,15 +908,26 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
                 memo.listPieces = std::move(pieces);
             }
             // The name has no parenthesis: SetVariable stores it as it is. The values of
-            // all pieces come first, then the store.
+            // all pieces come first, then the store. A procedure that declares parameters
+            // takes the values in them, in order, and not in the variable, which would
+            // hide the procedure from its own body: フィボ（Ｎ－１） inside フィボ calls it.
             const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
             if (pieces.size() == 1) {
-                StoreVariable(rt, name, memo.variable, ValueOf(rt, *pieces.front()));
+                QString value = ValueOf(rt, *pieces.front());
+                if (DeclaresParameters(rt, name, memo.procedure))
+                    callArguments.append(std::move(value));
+                else
+                    StoreVariable(rt, name, memo.variable, value);
             } else {
                 QVarLengthArray<Evaluated, 4> values;
                 for (const ValuePlanRef& piece : pieces)
                     values.append(Evaluate(rt, *piece));
-                StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+                if (DeclaresParameters(rt, name, memo.procedure)) {
+                    for (const Evaluated& value : values)
+                        callArguments.append(value.Text());
+                } else {
+                    StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
+                }
             }
             AssignText(rt.Response, parts.argument);
         }
@@ -929,7 +941,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             // around the expression gets its registers back afterwards.
             const SavedRegisters saved(rt);
             rt.CommandWord.clear();
-            ran = CallProcedure(rt, name, memo.procedure);
+            ran = CallProcedure(rt, name, memo.procedure, passArgument ? &callArguments : nullptr);
         }
         if (ran) {
             if (!parts.resultVariable) return TextValue(kNotFound);

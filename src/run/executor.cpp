@@ -20,6 +20,7 @@
 #include "core/width.h"
 #include "language/condition_plans.h"
 #include "language/conditions.h"
+#include "language/procedure_lookup.h"
 #include "language/procedures.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -145,16 +146,32 @@ bool SentToObjectOrHost(Runtime& rt, const QString& text) {
 // `done` tells the two apart.
 Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     done = false;
-    if (Handler cached = rt.KeyedCaches.CommandHandlers.Get(rt.CommandWord, nullptr)) return cached;
+    auto& handlers = rt.KeyedCaches.CommandHandlers;
+    // A statement that ran a procedure before goes to the procedure step straight for
+    // the epoch: its word is no command of the dictionary (which never changes) and has
+    // no binding (words are bound anew only with a new epoch). Held by a reference
+    // count: the table may be emptied while the procedure runs.
+    const auto known = rt.KeyedCaches.StatementProcedures.value(text);
+    const bool noCommand = known && known->epoch == rt.Epoch && FastPaths();
+    if (!noCommand) {
+        if (Handler cached = handlers.Get(rt.CommandWord, nullptr)) return cached;
+    }
 
     const QString& commands = DictionaryText(kCommandTable);
-    int32_t number = FindExact(rt, rt.CommandWord, commands);
+    int32_t number = -1;
+    if (noCommand)
+        rt.ArgCommaCount = 0;  // as the search that finds nothing leaves it
+    else
+        number = FindExact(rt, rt.CommandWord, commands);
     if (number == -1) {
-        if (CallProcedure(rt, text, nullptr, true)) return done = true, nullptr;
-        const qsizetype wo = text.lastIndexOf(u'を');
-        if (wo >= 0) rt.Response = text.left(wo);
-        if (CallProcedure(rt, rt.CommandWord, nullptr, true)) return done = true, nullptr;
-        rt.Response.clear();
+        const std::shared_ptr<StatementProcedure> procedure =
+            known ? known : StatementProcedureOf(rt, text);
+        const uint64_t epoch = rt.Epoch;  // the procedure may start a new one
+        if (CallStatementProcedure(rt, text, *procedure)) {
+            procedure->epoch = epoch;
+            return done = true, nullptr;
+        }
+        procedure->epoch = 0;
         number = FindContained(rt, rt.CommandWord, commands);
     }
     if (number == -1) number = FindExact(rt, ToFullWidth(rt.CommandWord), commands);
@@ -593,7 +610,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
 // The limit on nested statements, checked by every way into the executor. False when
 // the statement must not run.
 inline bool EnterStatement(Runtime& rt, const QString& text) {
-    if (rt.NestingDepth >= kMaxStatementNesting) {
+    if (rt.NestingDepth - rt.CallNestingBase >= kMaxStatementNesting) {
         ReportTooManyNestedStatements(rt, text);
         return false;
     }
