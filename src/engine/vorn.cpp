@@ -9,7 +9,6 @@
 
 #include "vornelia/Vorn.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -26,6 +25,7 @@
 #include "engine/editor_service.h"
 #include "engine/engine_settings.h"
 #include "engine/process_runtime.h"
+#include "engine/program_file.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/user_interface.h"
@@ -274,9 +274,9 @@ void Vorn::RunFile(const QString& fileName, int32_t flag, bool bPreserve) {
         // fixed first: the program path must still name the file afterwards.
         const QFileInfo info(vorn::ToNativePath(fileName));
         if (!fileName.isEmpty()) path = info.absoluteFilePath();
-        QFile file(info.filePath());
-        if (info.isFile() && file.open(QIODevice::ReadOnly))
-            text = vorn::NormalizeLineEnds(vorn::DecodeTextFile(file.readAll()));
+        // Bounded, so a name that stands for an endless stream cannot fill memory.
+        const vorn::FileBytes file = vorn::ReadBoundedFile(info.filePath());
+        if (file.bytes) text = vorn::NormalizeLineEnds(vorn::DecodeTextFile(*file.bytes));
     } catch (...) {
         // An unreadable file runs as an empty program.
         text.clear();

@@ -22,8 +22,11 @@ enum ExitStatus : int {
 };
 
 // A program file as the run loop wants it: decoded (UTF-8 or CP932) with CR LF line
-// ends. Nothing when it cannot be read; then `reason` says why.
-std::optional<QString> ReadProgramFile(const QString& path, QString* reason);
+// ends. Any kind of file is read (a pipe, a device …), at most kMaxProgramFileBytes
+// (engine/program_file.h). Nothing when it cannot be read; then `reason` says why and
+// `tooLarge` whether it held more than the bound.
+std::optional<QString> ReadProgramFile(const QString& path, QString* reason,
+                                       bool* tooLarge = nullptr);
 
 // The whole process: reads argv, runs the program, answers the exit status.
 int StartupMain(int argc, char** argv);
