@@ -23,7 +23,7 @@ namespace vornelia {
 // The events of an engine, delivered to the application that embeds it. By-reference
 // parameters of the events are out-parameters here.
 class VornHost {
-public:
+  public:
     virtual ~VornHost() = default;
     // The program reads the host item `koumoku`; put its value into `result`.
     virtual void OnGetData(const QString& koumoku, QString& result) {
@@ -49,8 +49,13 @@ public:
     }
 };
 
+// What an untrusted run (one without today's caller key) does with guarded commands:
+// those that start programs, write or delete files, write the registry, call native
+// libraries … Stored reads the security setting of the settings store at every run.
+enum class SecurityPolicy { Stored, Allow, Ask, Refuse };
+
 class Vorn {
-public:
+  public:
     Vorn();
     ~Vorn();
     Vorn(const Vorn&) = delete;
@@ -63,6 +68,9 @@ public:
     // dialogs in a program that links vornelia_gui and has a QApplication, else the
     // console (boxes on stdout, error reports on stderr, answers from stdin).
     void SetUserInterface(vorn::UserInterface* ui);
+    // The policy of this engine's following runs and statements; a trusted run needs
+    // none. A statement run with a policy other than Stored keeps it to itself.
+    void SetSecurityPolicy(SecurityPolicy policy);
 
     void DoPause();
     void DoStop();
@@ -83,7 +91,7 @@ public:
     // The caller key of today: runs started with it are trusted.
     static int32_t CallerKey();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -135,6 +135,18 @@ class Params {
         }
         return value.toBool();
     }
+    // The security policy of a run or statement: "allow", "ask" or "refuse"; the
+    // stored setting when left out.
+    std::optional<vornelia::SecurityPolicy> Security() {
+        const QJsonValue value = params_.value(QStringLiteral("security"));
+        if (value.isUndefined() || value.isNull()) return vornelia::SecurityPolicy::Stored;
+        const QString word = value.toString();
+        if (word == u"allow") return vornelia::SecurityPolicy::Allow;
+        if (word == u"ask") return vornelia::SecurityPolicy::Ask;
+        if (word == u"refuse") return vornelia::SecurityPolicy::Refuse;
+        Note("security", "must be \"allow\", \"ask\" or \"refuse\"");
+        return std::nullopt;
+    }
     const QString& Problem() const { return problem_; }
 
   private:
@@ -392,9 +404,10 @@ class Server : public QObject {
             const auto key = params.Integer("key", false);
             const auto fileName = params.Text("fileName", false);
             const auto preserve = params.Flag("preserve");
-            if (!text || !key || !fileName || !preserve)
+            const auto security = params.Security();
+            if (!text || !key || !fileName || !preserve || !security)
                 return Failure(kInvalidParams, params.Problem());
-            return Busy([&] {
+            return Busy(*security, [&] {
                 engine_.Run(NormalizeLineEnds(*text), static_cast<int32_t>(*key), *fileName,
                             *preserve);
             });
@@ -403,13 +416,17 @@ class Server : public QObject {
             const auto fileName = params.Text("fileName", true);
             const auto key = params.Integer("key", false);
             const auto preserve = params.Flag("preserve");
-            if (!fileName || !key || !preserve) return Failure(kInvalidParams, params.Problem());
-            return Busy([&] { engine_.RunFile(*fileName, static_cast<int32_t>(*key), *preserve); });
+            const auto security = params.Security();
+            if (!fileName || !key || !preserve || !security)
+                return Failure(kInvalidParams, params.Problem());
+            return Busy(*security,
+                        [&] { engine_.RunFile(*fileName, static_cast<int32_t>(*key), *preserve); });
         }
         if (method == u"runComnd") {
             const auto text = params.Text("text", true);
-            if (!text) return Failure(kInvalidParams, params.Problem());
-            return Busy([&] { engine_.RunComnd(*text); });
+            const auto security = params.Security();
+            if (!text || !security) return Failure(kInvalidParams, params.Problem());
+            return Busy(*security, [&] { engine_.RunComnd(*text); });
         }
         if (method == u"stop") {
             engine_.DoStop();
@@ -440,9 +457,12 @@ class Server : public QObject {
 
     // Runs a statement or a program; its response carries the status it ended with.
     template <class Step>
-    Reply Busy(Step&& step) {
+    Reply Busy(vornelia::SecurityPolicy security, Step&& step) {
         ++busy_;
+        // The policy is the request's own; the next request names its own again.
+        engine_.SetSecurityPolicy(security);
         step();
+        engine_.SetSecurityPolicy(vornelia::SecurityPolicy::Stored);
         --busy_;
         if (HasWork()) Schedule();
         return Success(engine_.GetStatus());

@@ -302,7 +302,11 @@ int RunInApplication(const StartupPlan& plan, char* executable,
     }
     ui->SetApplicationTitle(ProcessRuntime().TitleText);
     engine.SetUserInterface(ui.get());
-    const int status = RunChosenProgram(plan, engine, *ui, std::move(program));
+    int status = RunChosenProgram(plan, engine, *ui, std::move(program));
+    // A script or a test learns from the status whether the program met errors.
+    if (status == kExitRan && plan.Mode == StartupMode::Console &&
+        ProcessRuntime().FailingErrorReports > 0)
+        status = kExitErrorReported;
     std::fflush(stdout);
     return status;
 }

@@ -14,11 +14,13 @@ namespace vorn {
 
 // The process's exit status.
 enum ExitStatus : int {
-    kExitRan = 0,         // the program ran (whatever it did), or the user chose none
-    kExitInternal = 1,    // the run broke off on a failure of the runtime itself
-    kExitCannotStart = 2  // a wrong command line, a program file the runtime under its
-                          // own name cannot read, nowhere to show windows, or a failed
-                          // --pack
+    kExitRan = 0,            // the program ran, or the user chose none
+    kExitErrorReported = 1,  // console mode: the run wrote an error report (one shown,
+                             // not taken by an error procedure nor after エラーは　続ける)
+    kExitInternal = 1,       // the run broke off on a failure of the runtime itself
+    kExitCannotStart = 2     // a wrong command line, a program file the runtime under its
+                             // own name cannot read or one past the size bound, nowhere
+                             // to show windows, or a failed --pack
 };
 
 // A program file as the run loop wants it: decoded (UTF-8 or CP932) with CR LF line
