@@ -23,7 +23,7 @@ namespace vornelia {
 // The events of an engine, delivered to the application that embeds it. By-reference
 // parameters of the events are out-parameters here.
 class VornHost {
-  public:
+public:
     virtual ~VornHost() = default;
     // The program reads the host item `koumoku`; put its value into `result`.
     virtual void OnGetData(const QString& koumoku, QString& result) {
@@ -55,7 +55,7 @@ class VornHost {
 enum class SecurityPolicy { Stored, Allow, Ask, Refuse };
 
 class Vorn {
-  public:
+public:
     Vorn();
     ~Vorn();
     Vorn(const Vorn&) = delete;
@@ -91,7 +91,7 @@ class Vorn {
     // The caller key of today: runs started with it are trusted.
     static int32_t CallerKey();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -30,8 +30,7 @@ int16_t Show(Runtime& rt, QString message, int style, const QString& insert, con
 
     const int32_t line = CurrentLine(rt) + 1;
     rt.FunctionResult.clear();
-    const QString shown =
-        message + QStringLiteral("\r\n［%1行目　エラー番号%2］").arg(line).arg(rt.LastErrorNumber);
+    const QString shown = message + QStringLiteral("\r\n［%1行目　エラー番号%2］").arg(line).arg(rt.LastErrorNumber);
 
     if (rt.ErrorMode != ErrorModeValue::Continue) ++rt.FailingErrorReports;
     int16_t answer = kAnswerOk;
@@ -53,8 +52,7 @@ int16_t Show(Runtime& rt, QString message, int style, const QString& insert, con
 
 }  // namespace
 
-int16_t ReportError(Runtime& rt, int number, int style, const QString& insert,
-                    const QString& word) {
+int16_t ReportError(Runtime& rt, int number, int style, const QString& insert, const QString& word) {
     rt.LastErrorNumber = number;
     return Show(rt, LookupText(kMessageTable, QString::number(number)), style, insert, word);
 }
@@ -78,15 +76,13 @@ bool ConfirmCommand(Runtime& rt) {
             QStringLiteral("次の命令を実行しますか？\rこの命令を実行しますか？\r") + statement;
         // No is the default answer: a run without anyone to ask must not go ahead.
         constexpr int kDefaultSecondButton = 256;
-        return rt.Ui->ShowMessage(question, kStyleExclamation + 4 + kDefaultSecondButton,
-                                  rt.TitleText) == kAnswerYes;
+        return rt.Ui->ShowMessage(question, kStyleExclamation + 4 + kDefaultSecondButton, rt.TitleText) ==
+               kAnswerYes;
     }
     return true;
 }
 
-bool GuardedCommandAllowed(Runtime& rt) {
-    return rt.TrustedRun || ConfirmCommand(rt);
-}
+bool GuardedCommandAllowed(Runtime& rt) { return rt.TrustedRun || ConfirmCommand(rt); }
 
 void SetErrorSetting(Runtime& rt, const QString& value) {
     if (value == QStringLiteral("表示")) {

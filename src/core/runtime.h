@@ -33,12 +33,7 @@ constexpr int16_t kFalse = 0;
 // The marker of a failed lookup: no such variable, function, property or result.
 inline const QString kNotFound = QStringLiteral("{no}");
 
-enum class ErrorModeValue : int16_t {
-    Display = 0,
-    Procedure = 1,
-    Continue = 2,
-    InsideProcedure = 3
-};
+enum class ErrorModeValue : int16_t { Display = 0, Procedure = 1, Continue = 2, InsideProcedure = 3 };
 
 struct Runtime {
     Runtime();
@@ -122,9 +117,9 @@ struct Runtime {
     int16_t IfResult = 0;
 
     // ---- Platform ----------------------------------------------------------------
-    UserInterface* Ui = nullptr;    // never null while a run is active
-    HostCallbacks* Host = nullptr;  // the embedder's event sink, when there is one
-    Clock* TimeSource = nullptr;    // the clock waits read; the system clock when null
+    UserInterface* Ui = nullptr;      // never null while a run is active
+    HostCallbacks* Host = nullptr;    // the embedder's event sink, when there is one
+    Clock* TimeSource = nullptr;      // the clock waits read; the system clock when null
     std::mt19937 Random;
 
     // Depth of nested RunComnd calls and of nested evaluations, so runaway recursion

@@ -274,7 +274,8 @@ void Vorn::Run(const QString& program, int32_t flag, const QString& fileName, bo
     EngineScope scope(impl_->Hooks(), Entry::Run);
     Runtime& rt = scope.runtime();
     const bool finished = Guarded(rt, [&] {
-        rt.SecurityEnabled = SecurityValue(impl_->policy).value_or(vorn::ReadSecuritySetting());
+        const std::optional<int32_t> chosen = SecurityValue(impl_->policy);
+        rt.SecurityEnabled = chosen ? *chosen : vorn::ReadSecuritySetting();
         // Trust, once given, stays for the following runs of the process.
         if (vorn::IsTodaysCallerKey(flag)) rt.TrustedRun = vorn::kTrue;
         vorn::RunProgram(rt, program, fileName, bPreserve);
