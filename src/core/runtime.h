@@ -126,6 +126,9 @@ struct Runtime {
     // in a program ends in a message instead of a stack overflow.
     int NestingDepth = 0;
     int ProcedureDepth = 0;
+    // Statements a host lets the run execute before it stops as DoStop stops it; 0 for
+    // no bound. For hosts that run programs they cannot trust to end (the fuzz targets).
+    int64_t StatementBudget = 0;
 };
 
 // The current line counter: the procedure's while one runs, else the main level's.
