@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <map>
 #include <utility>
 
 #include "core/runtime.h"
@@ -37,10 +38,18 @@ class Descriptor {
     int fd_;
 };
 
-// The lock of this process's folder: held open (and locked) until the folder goes.
-Descriptor& HeldLock() {
-    static Descriptor lock;
-    return lock;
+// The locks of this process's folders (one per runtime that made one), held open and
+// locked until their folder goes.
+std::map<QString, int>& HeldLocks() {
+    static std::map<QString, int>* const locks = new std::map<QString, int>;
+    return *locks;
+}
+
+void ReleaseLock(const QString& folder) {
+    const auto held = HeldLocks().find(folder);
+    if (held == HeldLocks().end()) return;
+    ::close(held->second);
+    HeldLocks().erase(held);
 }
 
 QByteArray Native(const QString& text) {
@@ -64,7 +73,8 @@ bool LockNewFolder(const QString& folder) {
         ::unlinkat(directory.fd(), passing.constData(), 0);
         return false;
     }
-    HeldLock().Reset(lock.Release());
+    ReleaseLock(folder);
+    HeldLocks()[folder] = lock.Release();
     return true;
 }
 
@@ -145,8 +155,7 @@ QString EnsurePrivateTempFolder(Runtime& rt) {
         if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
             status.st_uid == ::geteuid() && (status.st_mode & 077) == 0)
             return rt.PrivateTempFolder;
-        rt.PrivateTempFolder.clear();
-        HeldLock().Reset();
+        ReleaseLock(std::exchange(rt.PrivateTempFolder, QString()));
     }
     // mkdtemp makes a new folder of mode 0700 under a name nobody else can have taken.
     QByteArray pattern =
@@ -164,14 +173,11 @@ QString EnsurePrivateTempFolder(Runtime& rt) {
 
 void RemovePrivateTempFolder(Runtime& rt) {
     const QString folder = std::exchange(rt.PrivateTempFolder, QString());
-    if (folder.isEmpty()) {
-        HeldLock().Reset();
-        return;
-    }
+    if (folder.isEmpty()) return;
     // Only a folder we made: the name must still be a real folder, not a link. The lock
     // is held until the folder is gone.
     RemoveTreeAt(AT_FDCWD, Native(folder).constData());
-    HeldLock().Reset();
+    ReleaseLock(folder);
 }
 
 int RemoveStalePrivateFolders(const QString& temporaryFolder) {

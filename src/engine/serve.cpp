@@ -563,6 +563,11 @@ void ProtocolLineReader::Deliver(QByteArray line, const Sink& sink) {
         skippingLongLine_ = false;
         return;
     }
+    if (line.size() > maxLineBytes_) {
+        // Complete, but it came in faster than the bound was checked.
+        if (sink.tooLong) sink.tooLong();
+        return;
+    }
     if (sink.line) sink.line(std::move(line));
 }
 
