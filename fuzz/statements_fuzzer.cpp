@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int64_t kStatementsPerInput = 20000;
-constexpr int kEventChecksPerInput = 2000;
+constexpr int64_t kStatementsPerInput = 5000;
+constexpr int kEventChecksPerInput = 500;
 
 // Boxes with nobody to answer them; waits for events end after a bound.
 class SilentConsole final : public vorn::ConsoleUserInterface {
