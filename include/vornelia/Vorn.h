@@ -49,6 +49,11 @@ public:
     }
 };
 
+// What an untrusted run (one without today's caller key) does with guarded commands:
+// those that start programs, write or delete files, write the registry, call native
+// libraries … Stored reads the security setting of the settings store at every run.
+enum class SecurityPolicy { Stored, Allow, Ask, Refuse };
+
 class Vorn {
 public:
     Vorn();
@@ -63,6 +68,9 @@ public:
     // dialogs in a program that links vornelia_gui and has a QApplication, else the
     // console (boxes on stdout, error reports on stderr, answers from stdin).
     void SetUserInterface(vorn::UserInterface* ui);
+    // The policy of this engine's following runs and statements; a trusted run needs
+    // none. A statement run with a policy other than Stored keeps it to itself.
+    void SetSecurityPolicy(SecurityPolicy policy);
 
     void DoPause();
     void DoStop();

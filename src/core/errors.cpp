@@ -32,6 +32,7 @@ int16_t Show(Runtime& rt, QString message, int style, const QString& insert, con
     const QString shown =
         message + QStringLiteral("\r\n［%1行目　エラー番号%2］").arg(line).arg(rt.LastErrorNumber);
 
+    if (rt.ErrorMode != ErrorModeValue::Continue) ++rt.FailingErrorReports;
     int16_t answer = kAnswerOk;
     if (rt.DebugHost && rt.HostErrorDialog) {
         HostRunCommand(rt, QStringLiteral("エラー"), shown);

@@ -101,6 +101,9 @@ struct Runtime {
     // The number of the failure a library call left behind (file not found 53 …),
     // cleared after every statement. Error reports with a message text add 10000.
     int32_t PendingFailure = 0;
+    // Error reports shown to the user (not those an error procedure took, nor those
+    // shown after エラーは　続ける) over the process: the console's exit status.
+    int32_t FailingErrorReports = 0;
 
     // ---- Variables and procedure parameters ---------------------------------------
     KeyedTable<QString> Variables;
@@ -142,6 +145,9 @@ struct Runtime {
     // NestingDepth when the innermost procedure call began: the bounds on statements and
     // evaluations hold within each call, procedure calls having their own bound.
     int CallNestingBase = 0;
+    // Statements a host lets the run execute before it stops as DoStop stops it; 0 for
+    // no bound. For hosts that run programs they cannot trust to end (the fuzz targets).
+    int64_t StatementBudget = 0;
 };
 
 // The current line counter: the procedure's while one runs, else the main level's.

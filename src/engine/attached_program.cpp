@@ -346,8 +346,10 @@ QStringList ExtractBlocks(QByteArrayView tail, const std::vector<AttachedBlock>&
     for (const AttachedBlock& block : blocks) {
         // Names come reduced from ParseTail; anything else is not written at all.
         const std::optional<QString> name = SafeFileName(block.Name);
-        if (name != block.Name || block.Offset < 0 || block.Size < 0 ||
-            block.Offset > tail.size() || block.Size > tail.size() - block.Offset)
+        // The folder's lock file is the run's own: replacing it would let another copy
+        // take the live folder for a dead run's.
+        if (name != block.Name || name->startsWith(kPrivateFolderLock) || block.Offset < 0 ||
+            block.Size < 0 || block.Offset > tail.size() || block.Size > tail.size() - block.Offset)
             continue;
         const QByteArray nativeName = QFile::encodeName(*name);
         // An earlier file of the same name is replaced; a link is removed, not followed.

@@ -11,8 +11,8 @@
 //            program's bytes are UTF-8, for text that CP932 cannot hold)
 //
 // Files are extracted into the run's private folder (see private_folder.h), under the
-// last component of their name only, never through an existing path, and deleted again
-// when the run is over.
+// last component of their name only, never through an existing path, never under the
+// name of the folder's lock file, and deleted again when the run is over.
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -8,9 +8,11 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/attached_program.h"
+#include "engine/program_file.h"
 #include "platform/encoding.h"
 
 namespace vorn {
@@ -21,6 +23,43 @@ constexpr qint64 kCopyPiece = 1 << 20;
 
 QString CannotRead(const QString& path, const QString& reason) {
     return QStringLiteral("cannot read %1: %2").arg(path, reason);
+}
+
+QString CannotAttach(const QString& path, const QString& reason) {
+    return QStringLiteral("cannot attach %1: %2").arg(path, reason);
+}
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file a path names, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+    struct stat status {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<QString> KindProblem(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) return QStringLiteral("it is a folder");
+    if (!S_ISREG(status.st_mode)) return QStringLiteral("it is not a regular file");
+    return std::nullopt;
+}
+
+// Why the file at `path` (or open as `fd`) cannot be attached, or nothing when it can;
+// one that does not exist is left to the opening, which says so.
+std::optional<QString> NotRegular(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return KindProblem(status);
+}
+std::optional<QString> NotRegular(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return QStringLiteral("it cannot be examined");
+    return KindProblem(status);
 }
 
 // Copies `length` bytes from the current position of `from`; false when `from` ends
@@ -54,17 +93,29 @@ std::optional<QString> AttachedName(const QString& path, QString* error) {
 }  // namespace
 
 std::optional<QString> PackExecutable(const PackRequest& request) {
-    QFile program(request.ProgramFile);
-    if (QFileInfo(request.ProgramFile).isDir())
-        return CannotRead(request.ProgramFile, QStringLiteral("it is a folder"));
-    if (!program.open(QIODevice::ReadOnly))
-        return CannotRead(request.ProgramFile, program.errorString());
-    const QByteArray programBytes = program.readAll();
-    if (program.error() != QFileDevice::NoError)
-        return CannotRead(request.ProgramFile, program.errorString());
+    // Inputs are known by their file (device and inode), so a second path or a link to
+    // the same file counts as the same input.
+    std::vector<std::pair<FileIdentity, QString>> inputs;
+    auto noteInput = [&inputs](const QString& path, const QString& what) {
+        if (const auto identity = IdentityOf(path)) inputs.emplace_back(*identity, what);
+    };
+    noteInput(request.Image, QStringLiteral("the executable being copied"));
+    noteInput(request.ProgramFile, QStringLiteral("the program file"));
+    for (const QString& path : request.DataFiles)
+        noteInput(path, QStringLiteral("the data file %1").arg(path));
+    if (const auto output = IdentityOf(request.Output)) {
+        for (const auto& [identity, what] : inputs) {
+            if (identity == *output)
+                return QStringLiteral("refusing to write %1: it is %2, which --pack reads")
+                    .arg(request.Output, what);
+        }
+    }
+
+    FileBytes program = ReadBoundedFile(request.ProgramFile);
+    if (!program.bytes) return CannotRead(request.ProgramFile, program.reason);
     bool utf8 = false;
     const QByteArray encoded =
-        EncodeProgramText(NormalizeLineEnds(DecodeTextFile(programBytes)), &utf8);
+        EncodeProgramText(NormalizeLineEnds(DecodeTextFile(*program.bytes)), &utf8);
 
     // Every data file is opened and named before anything is written, so a mistake in
     // the list leaves no half-made output behind.
@@ -83,9 +134,13 @@ std::optional<QString> PackExecutable(const PackRequest& request) {
             return QStringLiteral("cannot attach %1: another file is named %2 too")
                 .arg(path, *name);
         names.insert(*name);
-        if (QFileInfo(path).isDir()) return CannotRead(path, QStringLiteral("it is a folder"));
+        // Only a regular file has a size to attach; a pipe or a device would be
+        // attached empty, or never end. Checked before opening, which a pipe would block.
+        if (const std::optional<QString> why = NotRegular(path)) return CannotAttach(path, *why);
         auto file = std::make_unique<QFile>(path);
         if (!file->open(QIODevice::ReadOnly)) return CannotRead(path, file->errorString());
+        if (const std::optional<QString> why = NotRegular(file->handle()))
+            return CannotAttach(path, *why);
         const qint64 size = file->size();
         data.push_back(DataFile{std::move(file), *name, size});
     }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "platform/button_sets.h"
 #include "platform/encoding.h"
@@ -39,9 +40,6 @@ enum ErrorCode : int {
     kInputEnded = -32000,
     kLineTooLong = -32001,
 };
-
-// A line longer than this is dropped rather than held in memory.
-constexpr qsizetype kMaxLineBytes = 64 * 1024 * 1024;
 
 struct Request {
     QJsonValue id = QJsonValue();
@@ -134,6 +132,18 @@ class Params {
             return std::nullopt;
         }
         return value.toBool();
+    }
+    // The security policy of a run or statement: "allow", "ask" or "refuse"; the
+    // stored setting when left out.
+    std::optional<vornelia::SecurityPolicy> Security() {
+        const QJsonValue value = params_.value(QStringLiteral("security"));
+        if (value.isUndefined() || value.isNull()) return vornelia::SecurityPolicy::Stored;
+        const QString word = value.toString();
+        if (word == u"allow") return vornelia::SecurityPolicy::Allow;
+        if (word == u"ask") return vornelia::SecurityPolicy::Ask;
+        if (word == u"refuse") return vornelia::SecurityPolicy::Refuse;
+        Note("security", "must be \"allow\", \"ask\" or \"refuse\"");
+        return std::nullopt;
     }
     const QString& Problem() const { return problem_; }
 
@@ -252,76 +262,36 @@ class Server : public QObject {
             EndOfInput();
             return;
         }
-        pending_.append(buffer, count);
-        qsizetype start = 0;
-        for (qsizetype end; (end = pending_.indexOf('\n', start)) >= 0; start = end + 1)
-            Accept(pending_.mid(start, end - start));
-        pending_.remove(0, start);
-        if (pending_.size() > kMaxLineBytes) {
-            pending_.clear();
-            if (!skippingLongLine_)
-                incoming_.push_back(
-                    Incoming{Request{}, kLineTooLong, QStringLiteral("line too long")});
-            skippingLongLine_ = true;
-        }
+        reader_.Feed(QByteArrayView(buffer, count), sink_);
     }
 
     void EndOfInput() {
         ended_ = true;
         if (notifier_) notifier_->setEnabled(false);
-        if (!pending_.isEmpty()) Accept(pending_);
-        pending_.clear();
+        reader_.End(sink_);
         Schedule();
     }
 
     // Sorts one line: the awaited answer, a request, or an error to send.
     void Accept(QByteArray line) {
-        if (skippingLongLine_) {
-            // The rest of a line that was too long to keep.
-            skippingLongLine_ = false;
-            return;
-        }
-        if (line.endsWith('\r')) line.chop(1);
-        if (line.trimmed().isEmpty()) return;
-
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            Refuse(QJsonValue(), kParseError,
-                   QStringLiteral("not JSON: ") + parseError.errorString());
-            return;
-        }
-        if (!document.isObject()) {
-            Refuse(QJsonValue(), kInvalidRequest, QStringLiteral("not a JSON object"));
-            return;
-        }
-        const QJsonObject object = document.object();
-        // Echoed in the response; a request without one is answered with null.
-        QJsonValue id = object.value(QStringLiteral("id"));
-        if (id.isUndefined()) id = QJsonValue();
-        const QJsonValue method = object.value(QStringLiteral("method"));
-        if (method.isUndefined()) {
-            if (object.contains(QStringLiteral("result")) ||
-                object.contains(QStringLiteral("error"))) {
-                // An answer to nothing the engine waits for has no one to go to.
-                if (awaitedId_ != 0 && id.isDouble() && id.toInteger() == awaitedId_)
-                    answer_ = object;
+        ProtocolLine parsed = ParseProtocolLine(std::move(line));
+        switch (parsed.kind) {
+            case ProtocolLine::Kind::Blank:
                 return;
-            }
-            Refuse(id, kInvalidRequest, QStringLiteral("no method"));
-            return;
+            case ProtocolLine::Kind::Answer:
+                // An answer to nothing the engine waits for has no one to go to.
+                if (awaitedId_ != 0 && parsed.id.isDouble() && parsed.id.toInteger() == awaitedId_)
+                    answer_ = std::move(parsed.message);
+                return;
+            case ProtocolLine::Kind::Error:
+                Refuse(parsed.id, parsed.errorCode, parsed.errorMessage);
+                return;
+            case ProtocolLine::Kind::Request:
+                incoming_.push_back(
+                    Incoming{Request{parsed.id, std::move(parsed.method), std::move(parsed.params)},
+                             0, QString()});
+                return;
         }
-        if (!method.isString()) {
-            Refuse(id, kInvalidRequest, QStringLiteral("method is not a text"));
-            return;
-        }
-        const QJsonValue params = object.value(QStringLiteral("params"));
-        if (!params.isUndefined() && !params.isNull() && !params.isObject()) {
-            Refuse(id, kInvalidParams, QStringLiteral("params is not a JSON object"));
-            return;
-        }
-        incoming_.push_back(
-            Incoming{Request{id, method.toString(), params.toObject()}, 0, QString()});
     }
 
     // The error response goes out in the order of the input, like any response.
@@ -392,9 +362,10 @@ class Server : public QObject {
             const auto key = params.Integer("key", false);
             const auto fileName = params.Text("fileName", false);
             const auto preserve = params.Flag("preserve");
-            if (!text || !key || !fileName || !preserve)
+            const auto security = params.Security();
+            if (!text || !key || !fileName || !preserve || !security)
                 return Failure(kInvalidParams, params.Problem());
-            return Busy([&] {
+            return Busy(*security, [&] {
                 engine_.Run(NormalizeLineEnds(*text), static_cast<int32_t>(*key), *fileName,
                             *preserve);
             });
@@ -403,13 +374,17 @@ class Server : public QObject {
             const auto fileName = params.Text("fileName", true);
             const auto key = params.Integer("key", false);
             const auto preserve = params.Flag("preserve");
-            if (!fileName || !key || !preserve) return Failure(kInvalidParams, params.Problem());
-            return Busy([&] { engine_.RunFile(*fileName, static_cast<int32_t>(*key), *preserve); });
+            const auto security = params.Security();
+            if (!fileName || !key || !preserve || !security)
+                return Failure(kInvalidParams, params.Problem());
+            return Busy(*security,
+                        [&] { engine_.RunFile(*fileName, static_cast<int32_t>(*key), *preserve); });
         }
         if (method == u"runComnd") {
             const auto text = params.Text("text", true);
-            if (!text) return Failure(kInvalidParams, params.Problem());
-            return Busy([&] { engine_.RunComnd(*text); });
+            const auto security = params.Security();
+            if (!text || !security) return Failure(kInvalidParams, params.Problem());
+            return Busy(*security, [&] { engine_.RunComnd(*text); });
         }
         if (method == u"stop") {
             engine_.DoStop();
@@ -440,9 +415,12 @@ class Server : public QObject {
 
     // Runs a statement or a program; its response carries the status it ended with.
     template <class Step>
-    Reply Busy(Step&& step) {
+    Reply Busy(vornelia::SecurityPolicy security, Step&& step) {
         ++busy_;
+        // The policy is the request's own; the next request names its own again.
+        engine_.SetSecurityPolicy(security);
         step();
+        engine_.SetSecurityPolicy(vornelia::SecurityPolicy::Stored);
         --busy_;
         if (HasWork()) Schedule();
         return Success(engine_.GetStatus());
@@ -477,7 +455,10 @@ class Server : public QObject {
     EditorBoxes boxes_;
     vornelia::Vorn engine_;
 
-    QByteArray pending_;
+    ProtocolLineReader reader_;
+    const ProtocolLineReader::Sink sink_{
+        [this](QByteArray line) { Accept(std::move(line)); },
+        [this] { Refuse(QJsonValue(), kLineTooLong, QStringLiteral("line too long")); }};
     std::deque<Incoming> incoming_;
     std::deque<Incoming> deferred_;
     std::optional<QJsonObject> answer_;
@@ -487,7 +468,6 @@ class Server : public QObject {
     bool scheduled_ = false;
     bool ended_ = false;
     bool outputBroken_ = false;
-    bool skippingLongLine_ = false;
 };
 
 bool NotFoundIn(const std::optional<QJsonValue>& answer) {
@@ -558,6 +538,77 @@ class IgnoreBrokenPipe {
 };
 
 }  // namespace
+
+void ProtocolLineReader::Feed(QByteArrayView bytes, const Sink& sink) {
+    pending_.append(bytes);
+    qsizetype start = 0;
+    for (qsizetype end; (end = pending_.indexOf('\n', start)) >= 0; start = end + 1)
+        Deliver(pending_.mid(start, end - start), sink);
+    pending_.remove(0, start);
+    if (pending_.size() > maxLineBytes_) {
+        pending_.clear();
+        if (!skippingLongLine_ && sink.tooLong) sink.tooLong();
+        skippingLongLine_ = true;
+    }
+}
+
+void ProtocolLineReader::End(const Sink& sink) {
+    if (!pending_.isEmpty()) Deliver(std::exchange(pending_, QByteArray()), sink);
+    skippingLongLine_ = false;
+}
+
+void ProtocolLineReader::Deliver(QByteArray line, const Sink& sink) {
+    if (skippingLongLine_) {
+        // The rest of a line that was too long to keep.
+        skippingLongLine_ = false;
+        return;
+    }
+    if (line.size() > maxLineBytes_) {
+        // Complete, but it came in faster than the bound was checked.
+        if (sink.tooLong) sink.tooLong();
+        return;
+    }
+    if (sink.line) sink.line(std::move(line));
+}
+
+ProtocolLine ParseProtocolLine(QByteArray line) {
+    ProtocolLine parsed;
+    auto error = [&parsed](int code, const QString& message) {
+        parsed.kind = ProtocolLine::Kind::Error;
+        parsed.errorCode = code;
+        parsed.errorMessage = message;
+        return parsed;
+    };
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty()) return parsed;
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return error(kParseError, QStringLiteral("not JSON: ") + parseError.errorString());
+    if (!document.isObject()) return error(kInvalidRequest, QStringLiteral("not a JSON object"));
+    const QJsonObject object = document.object();
+    // Echoed in the response; a request without one is answered with null.
+    parsed.id = object.value(QStringLiteral("id"));
+    if (parsed.id.isUndefined()) parsed.id = QJsonValue();
+    const QJsonValue method = object.value(QStringLiteral("method"));
+    if (method.isUndefined()) {
+        if (object.contains(QStringLiteral("result")) || object.contains(QStringLiteral("error"))) {
+            parsed.kind = ProtocolLine::Kind::Answer;
+            parsed.message = object;
+            return parsed;
+        }
+        return error(kInvalidRequest, QStringLiteral("no method"));
+    }
+    if (!method.isString()) return error(kInvalidRequest, QStringLiteral("method is not a text"));
+    const QJsonValue params = object.value(QStringLiteral("params"));
+    if (!params.isUndefined() && !params.isNull() && !params.isObject())
+        return error(kInvalidParams, QStringLiteral("params is not a JSON object"));
+    parsed.kind = ProtocolLine::Kind::Request;
+    parsed.method = method.toString();
+    parsed.params = params.toObject();
+    return parsed;
+}
 
 int ServeMain(std::FILE* in, std::FILE* out) {
     try {

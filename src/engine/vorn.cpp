@@ -9,12 +9,12 @@
 
 #include "vornelia/Vorn.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "core/errors.h"
@@ -26,6 +26,7 @@
 #include "engine/editor_service.h"
 #include "engine/engine_settings.h"
 #include "engine/process_runtime.h"
+#include "engine/program_file.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/user_interface.h"
@@ -168,11 +169,28 @@ void ShowAgain(QObject* window) {
     QMetaObject::invokeMethod(window, "raise");
 }
 
+// The security setting a policy stands for (0 refuse, 1 ask, -1 allow), or nothing for
+// the stored one.
+std::optional<int32_t> SecurityValue(SecurityPolicy policy) {
+    switch (policy) {
+        case SecurityPolicy::Allow:
+            return vorn::kTrue;
+        case SecurityPolicy::Ask:
+            return 1;
+        case SecurityPolicy::Refuse:
+            return 0;
+        case SecurityPolicy::Stored:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 struct Vorn::Impl {
     HostAdapter adapter;
     UserInterface* ui = nullptr;
+    SecurityPolicy policy = SecurityPolicy::Stored;
 
     UserInterface* Ui() const { return ui ? ui : vorn::DefaultUserInterface(); }
     EngineHooks Hooks() { return EngineHooks{&adapter, Ui()}; }
@@ -202,6 +220,10 @@ void Vorn::SetUserInterface(UserInterface* ui) {
     if (rt.Ui == old && rt.Host == &impl_->adapter) rt.Ui = now;
     for (EngineScope* scope : State().scopes)
         scope->Replace(nullptr, old, now);
+}
+
+void Vorn::SetSecurityPolicy(SecurityPolicy policy) {
+    impl_->policy = policy;
 }
 
 void Vorn::DoPause() {
@@ -252,7 +274,8 @@ void Vorn::Run(const QString& program, int32_t flag, const QString& fileName, bo
     EngineScope scope(impl_->Hooks(), Entry::Run);
     Runtime& rt = scope.runtime();
     const bool finished = Guarded(rt, [&] {
-        rt.SecurityEnabled = vorn::ReadSecuritySetting();
+        const std::optional<int32_t> chosen = SecurityValue(impl_->policy);
+        rt.SecurityEnabled = chosen ? *chosen : vorn::ReadSecuritySetting();
         // Trust, once given, stays for the following runs of the process.
         if (vorn::IsTodaysCallerKey(flag)) rt.TrustedRun = vorn::kTrue;
         vorn::RunProgram(rt, program, fileName, bPreserve);
@@ -263,7 +286,13 @@ void Vorn::Run(const QString& program, int32_t flag, const QString& fileName, bo
 
 void Vorn::RunComnd(const QString& vornComnd) {
     EngineScope scope(impl_->Hooks(), Entry::Call);
-    Guarded(scope.runtime(), [&] { vorn::RunComnd(scope.runtime(), vornComnd); });
+    Runtime& rt = scope.runtime();
+    const std::optional<int32_t> security = SecurityValue(impl_->policy);
+    // A statement's own policy must not outlast it: it may run inside a run of another.
+    const int32_t saved = rt.SecurityEnabled;
+    if (security) rt.SecurityEnabled = *security;
+    Guarded(rt, [&] { vorn::RunComnd(rt, vornComnd); });
+    if (security) rt.SecurityEnabled = saved;
 }
 
 void Vorn::RunFile(const QString& fileName, int32_t flag, bool bPreserve) {
@@ -274,9 +303,9 @@ void Vorn::RunFile(const QString& fileName, int32_t flag, bool bPreserve) {
         // fixed first: the program path must still name the file afterwards.
         const QFileInfo info(vorn::ToNativePath(fileName));
         if (!fileName.isEmpty()) path = info.absoluteFilePath();
-        QFile file(info.filePath());
-        if (info.isFile() && file.open(QIODevice::ReadOnly))
-            text = vorn::NormalizeLineEnds(vorn::DecodeTextFile(file.readAll()));
+        // Bounded, so a name that stands for an endless stream cannot fill memory.
+        const vorn::FileBytes file = vorn::ReadBoundedFile(info.filePath());
+        if (file.bytes) text = vorn::NormalizeLineEnds(vorn::DecodeTextFile(*file.bytes));
     } catch (...) {
         // An unreadable file runs as an empty program.
         text.clear();

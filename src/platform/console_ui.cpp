@@ -42,11 +42,13 @@ QByteArray TerminalText(const QString& text) {
     return bytes;
 }
 
-void WriteLine(std::FILE* stream, const QString& text) {
+// False when the text could not be written out.
+bool WriteLine(std::FILE* stream, const QString& text) {
     const QByteArray bytes = TerminalText(text);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const size_t size = static_cast<size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
     // A program may crash later; what it has shown must already be out.
-    std::fflush(stream);
+    return std::fflush(stream) == 0 && written;
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ ConsoleUserInterface::ConsoleUserInterface(std::FILE* input, std::FILE* output, 
 
 int ConsoleUserInterface::ShowMessage(const QString& text, int style, const QString& title) {
     (void)title;
-    WriteLine(output_, text);
+    Write(output_, text);
     const std::span<const int> buttons = ButtonsOf(ButtonSetOf(style));
     if (buttons.size() < 2) return buttons.front();
     const std::optional<QString> line = ReadLine();
@@ -87,19 +89,25 @@ int ConsoleUserInterface::ShowError(const QString& text, int style, const QStrin
     (void)title;
     // Keep the order the user saw when both streams go to one terminal.
     std::fflush(output_);
-    WriteLine(errors_, text);
+    Write(errors_, text);
     return kAnswerOk;
 }
 
 std::optional<QString> ConsoleUserInterface::AskText(const QString& prompt, const QString& title,
                                                      const QString& initial) {
     (void)title;
-    WriteLine(output_, prompt);
+    Write(output_, prompt);
     // An empty line is OK pressed on the box as it was offered, its default text
     // untouched; the end of input is Cancel.
     std::optional<QString> line = ReadLine();
     if (line && line->isEmpty()) return initial;
     return line;
+}
+
+void ConsoleUserInterface::Write(std::FILE* stream, const QString& text) {
+    if (WriteLine(stream, text) || lost_) return;
+    lost_ = true;
+    if (outputLost_) outputLost_();
 }
 
 void ConsoleUserInterface::ProcessEvents() {

@@ -3,6 +3,7 @@
 // error report goes to the error stream, and a choice or an input box reads a line.
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "platform/event_pump.h"
@@ -26,13 +27,21 @@ class ConsoleUserInterface : public UserInterface {
                                    const QString& initial) override;
     void ProcessEvents() override;
 
+    // Called once when a write to the output or the error stream fails (a reader that
+    // went away, a full disk): what is shown can no longer reach anyone.
+    void SetOutputLost(std::function<void()> lost) { outputLost_ = std::move(lost); }
+    bool OutputLost() const { return lost_; }
+
   private:
     std::optional<QString> ReadLine();
+    void Write(std::FILE* stream, const QString& text);
 
     std::FILE* input_;
     std::FILE* output_;
     std::FILE* errors_;
     EventPump pump_;
+    std::function<void()> outputLost_;
+    bool lost_ = false;
 };
 
 // Reads an answer typed at a console box: a number 1 … 7 or a button's name (はい,

@@ -610,6 +610,7 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
 // The limit on nested statements, checked by every way into the executor. False when
 // the statement must not run.
 inline bool EnterStatement(Runtime& rt, const QString& text) {
+    if (rt.StatementBudget > 0 && --rt.StatementBudget == 0) rt.StopRequested = kTrue;
     if (rt.NestingDepth - rt.CallNestingBase >= kMaxStatementNesting) {
         ReportTooManyNestedStatements(rt, text);
         return false;

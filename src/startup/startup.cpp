@@ -23,6 +23,7 @@
 #include "engine/packer.h"
 #include "engine/private_folder.h"
 #include "engine/process_runtime.h"
+#include "engine/program_file.h"
 #include "engine/serve.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
@@ -124,7 +125,10 @@ void StartApplicationLog() {
 // An interrupt or a termination request stops the run the way the host's DoStop does,
 // so the run ends normally and its extracted files are deleted; a second one ends the
 // process at once. The handler only writes to a pipe; the stop happens when the program
-// next processes events (every wait does).
+// next processes events (every wait does). A reader that went away (`game | head`)
+// raises SIGPIPE at every write after it: that one stops the run too but never ends the
+// process, so the write fails instead and the console's output stops the run at once.
+// A handler, not SIG_IGN, so programs the run starts get the default back.
 class StopOnSignal {
   public:
     explicit StopOnSignal(vornelia::Vorn& engine) {
@@ -143,11 +147,15 @@ class StopOnSignal {
         sigemptyset(&action.sa_mask);
         for (const int signal : kSignals)
             ::sigaction(signal, &action, nullptr);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGPIPE, &action, nullptr);
     }
     ~StopOnSignal() {
         if (writeEnd < 0) return;
         for (const int signal : kSignals)
             ::signal(signal, SIG_DFL);
+        // Output still to be flushed must not end the process on its way out.
+        ::signal(SIGPIPE, SIG_IGN);
         writeEnd = -1;
         notifier_.reset();
         ::close(pipe_[0]);
@@ -201,23 +209,38 @@ std::optional<QString> AskForProgram(StartupMode mode, UserInterface& ui, const 
     return typed;
 }
 
-// A program file the runtime under its own name was asked to run: one it cannot read is
-// a mistake of the command line, said before anything is shown.
-bool CheckReadable(const QString& file) {
+// The program of a run, read once by the start-up: a pipe can be read only once.
+struct LoadedProgram {
+    QString text;
+    QString path;  // absolute, as the run names the program
+};
+
+// Reads the program file of a run. One the runtime under its own name was asked to run
+// must be readable (a mistake of the command line, said before anything is shown);
+// other forms run an unreadable file as an empty program. A file past the size bound
+// is refused in every form: running a part of it would be worse than not running.
+std::optional<LoadedProgram> LoadProgram(const QString& file, bool mustRead) {
+    LoadedProgram program;
+    if (!file.isEmpty()) program.path = QFileInfo(ToNativePath(file)).absoluteFilePath();
     QString reason;
-    if (ReadProgramFile(ToNativePath(file), &reason)) return true;
+    bool tooLarge = false;
+    if (const auto text = ReadProgramFile(ToNativePath(file), &reason, &tooLarge)) {
+        program.text = *text;
+        return program;
+    }
+    if (!mustRead && !tooLarge) return program;
     WriteError(QStringLiteral("cannot read %1: %2").arg(file, reason));
-    return false;
+    return std::nullopt;
 }
 
-int RunChosenProgram(const StartupPlan& plan, vornelia::Vorn& engine, UserInterface& ui) {
+int RunChosenProgram(const StartupPlan& plan, vornelia::Vorn& engine, UserInterface& ui,
+                     std::optional<LoadedProgram> program) {
     Runtime& rt = ProcessRuntime();
-    QString file = plan.ProgramFile;
     if (plan.Form == StartupForm::ChooseFile) {
         const std::optional<QString> chosen = AskForProgram(plan.Mode, ui, rt.TitleText);
         if (!chosen) return kExitRan;
-        if (!CheckReadable(*chosen)) return kExitCannotStart;
-        file = *chosen;
+        program = LoadProgram(*chosen, true);
+        if (!program) return kExitCannotStart;
     }
 
     // From here on a signal stops the run, so that what it extracted is cleaned up.
@@ -229,9 +252,13 @@ int RunChosenProgram(const StartupPlan& plan, vornelia::Vorn& engine, UserInterf
         engine.GetSetInfo(kCommandLineKind, plan.CommandLine);
 
     if (plan.Form != StartupForm::CopyAttached) {
-        engine.RunFile(file, key, false);
+        engine.Run(program ? program->text : QString(), key, program ? program->path : QString(),
+                   false);
         return kExitRan;
     }
+    const QString& file = plan.ProgramFile;
+    // What runs killed or crashed left in the temporary folder goes first.
+    RemoveStalePrivateFolders();
     const bool windowed = plan.Mode == StartupMode::Windowed;
     if (windowed) QApplication::setOverrideCursor(Qt::WaitCursor);
     // The boxes of the extraction are the run's, before the run has begun.
@@ -244,7 +271,8 @@ int RunChosenProgram(const StartupPlan& plan, vornelia::Vorn& engine, UserInterf
     return kExitRan;
 }
 
-int RunInApplication(const StartupPlan& plan, char* executable) {
+int RunInApplication(const StartupPlan& plan, char* executable,
+                     std::optional<LoadedProgram> program) {
     StartApplicationLog();
     if (plan.Mode == StartupMode::Windowed && !DisplayAvailable()) {
         WriteError(
@@ -261,17 +289,24 @@ int RunInApplication(const StartupPlan& plan, char* executable) {
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
 
-    std::unique_ptr<UserInterface> ui;
-    if (plan.Mode == StartupMode::Console)
-        ui = std::make_unique<ConsoleUserInterface>();
-    else
-        ui = std::make_unique<QtUserInterface>();
-    ui->SetApplicationTitle(ProcessRuntime().TitleText);
-
     // The engine goes before the boxes it was lent.
+    std::unique_ptr<UserInterface> ui;
     vornelia::Vorn engine;
+    if (plan.Mode == StartupMode::Console) {
+        auto console = std::make_unique<ConsoleUserInterface>();
+        // Output nobody reads any more (a closed pipe, a full disk) ends the run.
+        console->SetOutputLost([&engine] { engine.DoStop(); });
+        ui = std::move(console);
+    } else {
+        ui = std::make_unique<QtUserInterface>();
+    }
+    ui->SetApplicationTitle(ProcessRuntime().TitleText);
     engine.SetUserInterface(ui.get());
-    const int status = RunChosenProgram(plan, engine, *ui);
+    int status = RunChosenProgram(plan, engine, *ui, std::move(program));
+    // A script or a test learns from the status whether the program met errors.
+    if (status == kExitRan && plan.Mode == StartupMode::Console &&
+        ProcessRuntime().FailingErrorReports > 0)
+        status = kExitErrorReported;
     std::fflush(stdout);
     return status;
 }
@@ -298,6 +333,7 @@ int Start(int argc, char** argv) {
         argc > 0 && argv[0] != nullptr ? QString::fromLocal8Bit(argv[0]) : QString());
     StartupPlan plan = PlanStartup(executable, arguments);
     char* const argv0 = argc > 0 ? argv[0] : nullptr;
+    std::optional<LoadedProgram> program;
 
     switch (plan.Form) {
         case StartupForm::Invalid:
@@ -322,7 +358,10 @@ int Start(int argc, char** argv) {
         case StartupForm::Serve:
             return Serve(plan, argv0);
         case StartupForm::Runtime:
-            if (!CheckReadable(plan.ProgramFile)) return kExitCannotStart;
+        case StartupForm::RunSwitch:
+        case StartupForm::CopyFile:
+            program = LoadProgram(plan.ProgramFile, plan.Form == StartupForm::Runtime);
+            if (!program) return kExitCannotStart;
             break;
         case StartupForm::CopyAttached:
             // A copy packed for the console starts in it unless told otherwise.
@@ -334,23 +373,19 @@ int Start(int argc, char** argv) {
         default:
             break;
     }
-    return RunInApplication(plan, argv0);
+    return RunInApplication(plan, argv0, std::move(program));
 }
 
 }  // namespace
 
-std::optional<QString> ReadProgramFile(const QString& path, QString* reason) {
-    auto fail = [reason](const QString& why) -> std::optional<QString> {
-        if (reason != nullptr) *reason = why;
+std::optional<QString> ReadProgramFile(const QString& path, QString* reason, bool* tooLarge) {
+    FileBytes file = ReadBoundedFile(path);
+    if (tooLarge != nullptr) *tooLarge = file.tooLarge;
+    if (!file.bytes) {
+        if (reason != nullptr) *reason = file.reason;
         return std::nullopt;
-    };
-    if (path.isEmpty()) return fail(QStringLiteral("no file name"));
-    if (QFileInfo(path).isDir()) return fail(QStringLiteral("it is a folder"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return fail(file.errorString());
-    return NormalizeLineEnds(DecodeTextFile(bytes));
+    }
+    return NormalizeLineEnds(DecodeTextFile(*file.bytes));
 }
 
 int StartupMain(int argc, char** argv) {

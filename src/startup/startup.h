@@ -14,16 +14,21 @@ namespace vorn {
 
 // The process's exit status.
 enum ExitStatus : int {
-    kExitRan = 0,         // the program ran (whatever it did), or the user chose none
-    kExitInternal = 1,    // the run broke off on a failure of the runtime itself
-    kExitCannotStart = 2  // a wrong command line, a program file the runtime under its
-                          // own name cannot read, nowhere to show windows, or a failed
-                          // --pack
+    kExitRan = 0,            // the program ran, or the user chose none
+    kExitErrorReported = 1,  // console mode: the run wrote an error report (one shown,
+                             // not taken by an error procedure nor after エラーは　続ける)
+    kExitInternal = 1,       // the run broke off on a failure of the runtime itself
+    kExitCannotStart = 2     // a wrong command line, a program file the runtime under its
+                             // own name cannot read or one past the size bound, nowhere
+                             // to show windows, or a failed --pack
 };
 
 // A program file as the run loop wants it: decoded (UTF-8 or CP932) with CR LF line
-// ends. Nothing when it cannot be read; then `reason` says why.
-std::optional<QString> ReadProgramFile(const QString& path, QString* reason);
+// ends. Any kind of file is read (a pipe, a device …), at most kMaxProgramFileBytes
+// (engine/program_file.h). Nothing when it cannot be read; then `reason` says why and
+// `tooLarge` whether it held more than the bound.
+std::optional<QString> ReadProgramFile(const QString& path, QString* reason,
+                                       bool* tooLarge = nullptr);
 
 // The whole process: reads argv, runs the program, answers the exit status.
 int StartupMain(int argc, char** argv);

@@ -4,8 +4,8 @@
 # decoy under the names a search of the starting folder would find, so the programs show
 # which copy the runtime picked.
 #   run_programs.sh EXECUTABLE PROGRAM_FOLDER TEST_LIBRARY DECOY_LIBRARY
-# Beside each PROGRAM.vorn: PROGRAM.out (expected stdout) and PROGRAM.err (expected
-# stderr; without it stderr must be empty).
+# Beside each PROGRAM.vorn: PROGRAM.out (expected stdout), PROGRAM.err (expected
+# stderr; without it stderr must be empty) and PROGRAM.status (exit status, 0 without it).
 set -u
 exe=$1
 source=$2
@@ -38,8 +38,10 @@ for program in "$source"/*.vorn; do
     elif [ -s "$work/$base.stderr" ]; then
         echo "$base: unexpected stderr:"; cat "$work/$base.stderr"; failed=1
     fi
-    if [ "$status" != 0 ]; then
-        echo "$base: exit status $status"; failed=1
+    expected_status=0
+    [ -f "$expected.status" ] && expected_status=$(cat "$expected.status")
+    if [ "$status" != "$expected_status" ]; then
+        echo "$base: exit status $status, expected $expected_status"; failed=1
     fi
 done
 exit $failed

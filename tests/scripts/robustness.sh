@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Hostile programs end with messages or silence, never with a crash or a hang:
-# random bytes, unbalanced brackets, a 100,000-character line, deep nesting.
+# random bytes, unbalanced brackets, a 100,000-character line, deep nesting. The exit
+# status is 0, or 1 when the program's errors were reported.
 #   robustness.sh EXECUTABLE SOURCE_TESTS_DIR
 set -u
 exe=$1
@@ -33,7 +34,7 @@ for program in "$work"/*.vorn; do
     name=$(basename "$program" .vorn)
     timeout 60 "$exe" --console "$program" < /dev/null > "$work/$name.stdout" 2> "$work/$name.stderr"
     status=$?
-    if [ "$status" -ne 0 ]; then
+    if [ "$status" -gt 1 ]; then
         echo "$name: exit status $status"
         tail -c 2000 "$work/$name.stderr"
         failed=1

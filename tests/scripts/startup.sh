@@ -34,11 +34,13 @@ check() {
     fi
 }
 
-# private_files TMPDIR — the names in the run's private folder, or "none".
+# private_files TMPDIR — the names in the run's private folder, or "none"; the run's
+# lock file is checked and left out.
 private_files() {
     local folders=("$1"/vornelia-*)
     [ -d "${folders[0]}" ] || { echo none; return; }
-    (cd "${folders[0]}" && ls -A | tr '\n' ' ')
+    [ -f "${folders[0]}/.vornelia-lock" ] || echo "(no lock file)"
+    (cd "${folders[0]}" && ls -A | grep -vx '\.vornelia-lock' | tr '\n' ' ')
 }
 
 # wait_for_output FILE — waits until a program in the background has printed its first

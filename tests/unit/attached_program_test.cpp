@@ -1,6 +1,8 @@
 #include "engine/attached_program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -608,6 +610,114 @@ TEST_F(AttachedProgramTest, ReadTailSeesTheOptionsWithoutExtracting) {
     ASSERT_EQ(tail->Blocks.size(), 1u);
     EXPECT_TRUE(rt_.PrivateTempFolder.isEmpty());
     EXPECT_FALSE(ReadTail(root_.filePath(QStringLiteral("missing"))).has_value());
+}
+
+// ---- Private folders and their locks ------------------------------------------------------
+
+// TMPDIR pointed at a folder of the test's own while it lasts.
+class TemporaryFolderScope {
+  public:
+    explicit TemporaryFolderScope(const QString& folder) : saved_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TemporaryFolderScope() {
+        if (saved_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved_);
+    }
+    TemporaryFolderScope(const TemporaryFolderScope&) = delete;
+    TemporaryFolderScope& operator=(const TemporaryFolderScope&) = delete;
+
+  private:
+    QByteArray saved_;
+};
+
+// Whether another holder could take the lock of `folder` now.
+bool LockIsFree(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder + u'/' + kPrivateFolderLock).constData(),
+                          O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST_F(AttachedProgramTest, APrivateFolderIsLockedWhileItLasts) {
+    const TemporaryFolderScope scope(root_.path());
+    const QString folder = EnsurePrivateTempFolder(rt_);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(root_.path() + u'/' + kPrivateFolderPrefix));
+    EXPECT_FALSE(LockIsFree(folder));
+    // A second runtime's folder has a lock of its own; neither lets go of the other's.
+    Runtime other;
+    const QString second = EnsurePrivateTempFolder(other);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_FALSE(LockIsFree(folder));
+    EXPECT_FALSE(LockIsFree(second));
+    EXPECT_EQ(RemoveStalePrivateFolders(root_.path()), 0);
+    RemovePrivateTempFolder(other);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_FALSE(LockIsFree(folder));
+    // No attached file may take the lock file's place.
+    const QByteArray tail = "INFO:" + Encoded("a") + Bytes("\0\0", 2) +
+                            Block(kPrivateFolderLock.toLatin1(), "x") + Block("f", "1");
+    const AttachedTail parsed = ParseTail(tail);
+    EXPECT_EQ(ExtractBlocks(tail, parsed.Blocks, folder), QStringList{QStringLiteral("f")});
+    EXPECT_FALSE(LockIsFree(folder));
+}
+
+// Only folders of dead runs go: named like ours, owned by us, mode 0700, with a lock file
+// nobody holds. Nothing is followed through a link.
+TEST_F(AttachedProgramTest, StaleFoldersOfDeadRunsAreRemovedAndNothingElse) {
+    const QString temporary = root_.filePath(QStringLiteral("tmp"));
+    const QString outside = root_.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(temporary) && QDir().mkpath(outside + QStringLiteral("/sub")));
+    WriteWhole(outside + QStringLiteral("/keep"), "keep");
+    WriteWhole(outside + u'/' + kPrivateFolderLock, "");
+    auto plant = [&temporary](const char* name, int mode, bool lock) {
+        const QString folder = temporary + u'/' + QLatin1String(name);
+        EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/nested")));
+        WriteWhole(folder + QStringLiteral("/nested/data"), "x");
+        if (lock) WriteWhole(folder + u'/' + kPrivateFolderLock, "");
+        ::chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(mode));
+        return folder;
+    };
+    const QString dead = plant("vornelia-dead01", 0700, true);
+    // Links inside a dead folder are removed, never followed.
+    ASSERT_TRUE(QFile::link(outside, dead + QStringLiteral("/to-outside")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/keep"), dead + QStringLiteral("/to-keep")));
+    const QString kept[] = {
+        plant("vornelia-nolock", 0700, false),  // a run between mkdtemp and its lock
+        plant("vornelia-shared", 0755, true),   // not a folder we make
+        plant("vornelia-short", 0700, true),    // not our name pattern
+        plant("other-abcdef", 0700, true),
+    };
+    const QString linked = temporary + QStringLiteral("/vornelia-linked");
+    ASSERT_TRUE(QFile::link(outside, linked));
+    const QString lockLinked = plant("vornelia-lklink", 0700, false);
+    ASSERT_TRUE(
+        QFile::link(outside + u'/' + kPrivateFolderLock, lockLinked + u'/' + kPrivateFolderLock));
+    const QString busy = plant("vornelia-busy01", 0700, true);
+    const int holder = ::open(QFile::encodeName(busy + u'/' + kPrivateFolderLock).constData(),
+                              O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(RemoveStalePrivateFolders(temporary), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    for (const QString& folder : kept)
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/nested/data")))
+            << folder.toStdString();
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(lockLinked + QStringLiteral("/nested/data")));
+    EXPECT_TRUE(QFileInfo::exists(busy + QStringLiteral("/nested/data")));
+    EXPECT_EQ(ReadWhole(outside + QStringLiteral("/keep")), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/sub")));
+    // Once its holder is gone, the busy folder is stale too.
+    ::close(holder);
+    EXPECT_EQ(RemoveStalePrivateFolders(temporary), 1);
+    EXPECT_FALSE(QFileInfo::exists(busy));
 }
 
 }  // namespace

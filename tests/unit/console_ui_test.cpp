@@ -1,6 +1,9 @@
 #include "platform/console_ui.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,6 +146,40 @@ TEST(ConsoleUserInterfaceTest, ErrorsGoToTheErrorStreamAndAnswerOk) {
     EXPECT_EQ(console.out(), QString());
     // The error box read nothing: the typed line is still there for the next box.
     EXPECT_EQ(console.ui().ShowMessage(QStringLiteral("q"), 1, {}), kAnswerCancel);
+}
+
+// Output that cannot be written any more (a closed pipe, a full disk) is said once, for
+// every kind of box, so the run can end.
+TEST(ConsoleUserInterfaceTest, ALostOutputIsReportedOnce) {
+    ::signal(SIGPIPE, SIG_IGN);
+    for (const char* box : {"message", "error", "question"}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ::close(fds[0]);  // the reader has gone
+        std::FILE* broken = ::fdopen(fds[1], "w");
+        std::FILE* nothing = std::fopen("/dev/null", "r");
+        ASSERT_TRUE(broken && nothing);
+        ConsoleUserInterface ui(nothing, broken, broken);
+        int lost = 0;
+        ui.SetOutputLost([&lost] { ++lost; });
+        for (int i = 0; i < 3; ++i) {
+            if (QLatin1String(box) == u"message") ui.ShowMessage(QStringLiteral("x"), 0, {});
+            if (QLatin1String(box) == u"error") ui.ShowError(QStringLiteral("x"), 0, {});
+            if (QLatin1String(box) == u"question") ui.AskText(QStringLiteral("x"), {}, {});
+        }
+        EXPECT_EQ(lost, 1) << box;
+        EXPECT_TRUE(ui.OutputLost()) << box;
+        std::fclose(broken);
+        std::fclose(nothing);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    // Output that is written is no loss.
+    ConsoleFixture console("");
+    int lost = 0;
+    console.ui().SetOutputLost([&lost] { ++lost; });
+    console.ui().ShowMessage(QStringLiteral("x"), 0, {});
+    EXPECT_EQ(lost, 0);
+    EXPECT_FALSE(console.ui().OutputLost());
 }
 
 struct AskCase {

@@ -253,6 +253,92 @@ TEST_F(EngineTest, GuardedCommandsOfUntrustedRunsGoThroughTheSecuritySetting) {
     }
 }
 
+// A policy chosen by the host stands in for the stored setting, for runs and for single
+// statements, and a statement's policy ends with it.
+TEST_F(EngineTest, TheHostsSecurityPolicyStandsInForTheStoredSetting) {
+    const QString statement = QStringLiteral("vorn_no_such_library.dllのfで呼び出せ");
+    SetSettingReader([](const QString& key) -> std::optional<QString> {
+        return key == kSecuritySettingKey ? std::optional<QString>(QStringLiteral("2"))
+                                          : std::nullopt;
+    });
+    struct Case {
+        const char* what;
+        vornelia::SecurityPolicy policy;
+        bool statementOnly;
+        int expectedError;  // 0: none
+        bool asked;
+    };
+    using vornelia::SecurityPolicy;
+    const Case cases[] = {
+        {"refuse", SecurityPolicy::Refuse, false, 99, false},
+        {"ask, the answer is no", SecurityPolicy::Ask, false, 0, true},
+        {"allow", SecurityPolicy::Allow, false, 601, false},
+        {"the stored setting allows", SecurityPolicy::Stored, false, 601, false},
+        {"refuse for a statement", SecurityPolicy::Refuse, true, 99, false},
+        {"ask for a statement", SecurityPolicy::Ask, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        ui_.errors.clear();
+        ui_.messages.clear();
+        ui_.messageAnswer = kAnswerNo;
+        engine_.SetSecurityPolicy(c.policy);
+        if (c.statementOnly) {
+            Run(QString());
+            const int32_t before = rt().SecurityEnabled;
+            engine_.RunComnd(statement);
+            EXPECT_EQ(rt().SecurityEnabled, before) << c.what;
+        } else {
+            Run(statement);
+        }
+        ASSERT_EQ(ui_.errors.size(), c.expectedError ? 1 : 0) << c.what;
+        if (c.expectedError) {
+            EXPECT_TRUE(
+                ui_.errors[0].contains(QStringLiteral("エラー番号%1］").arg(c.expectedError)))
+                << c.what;
+        }
+        EXPECT_EQ(ui_.messages.size(), c.asked ? 1 : 0) << c.what;
+    }
+    engine_.SetSecurityPolicy(SecurityPolicy::Stored);
+}
+
+// A host's bound on the statements of a run stops it as DoStop does, even in a loop
+// that never waits.
+TEST_F(EngineTest, AStatementBudgetStopsARunThatNeverEnds) {
+    rt().StatementBudget = 50;
+    Run(QStringLiteral("Ｎ＝０") + kCrLf + QStringLiteral("永遠に繰り返") + kCrLf +
+        QStringLiteral("　　Ｎ＝Ｎ＋１") + kCrLf + QStringLiteral("繰り返し終わり") + kCrLf +
+        QStringLiteral("「after」を表示"));
+    EXPECT_EQ(rt().StatementBudget, 0);
+    EXPECT_TRUE(ui_.messages.isEmpty());
+    const int count = engine_.GetSetInfo(QStringLiteral("変数"), QStringLiteral("Ｎ")).toInt();
+    EXPECT_GT(count, 10);
+    EXPECT_LT(count, 50);
+}
+
+// Error reports the user saw are counted (the console's exit status); those an error
+// procedure takes and those after エラーは　続ける are not.
+TEST_F(EngineTest, ShownErrorReportsAreCounted) {
+    struct Case {
+        const char* what;
+        QString program;
+        int counted;
+    };
+    const Case cases[] = {
+        {"shown", QStringLiteral("ほげ") + kCrLf + QStringLiteral("ふが"), 2},
+        {"after 続ける", QStringLiteral("エラーは　続ける") + kCrLf + QStringLiteral("ほげ"), 0},
+        {"taken by a procedure",
+         QStringLiteral("エラーは　処理") + kCrLf + QStringLiteral("ほげ") + kCrLf +
+             QStringLiteral("手順は　処理") + kCrLf + QStringLiteral("終わり"),
+         0},
+        {"ignored", QStringLiteral("エラーは　無視") + kCrLf + QStringLiteral("ほげ"), 0},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = rt().FailingErrorReports;
+        Run(c.program);
+        EXPECT_EQ(rt().FailingErrorReports - before, c.counted) << c.what;
+    }
+}
+
 TEST_F(EngineTest, RunFileReadsTheFileAndAMissingOneRunsNothing) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

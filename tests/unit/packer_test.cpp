@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -140,6 +142,75 @@ TEST_F(PackerTest, FailuresSayWhyAndWriteNothing) {
         ASSERT_TRUE(error.has_value()) << c.what;
         EXPECT_TRUE(error->startsWith(c.start)) << c.what << ": " << error->toStdString();
         EXPECT_FALSE(QFileInfo::exists(output)) << c.what;
+    }
+}
+
+// An output that is one of the inputs (by any path, through any link) is refused before
+// anything is read or written; every input keeps its bytes.
+TEST_F(PackerTest, AnOutputThatIsAnInputIsRefused) {
+    const QString program = Write(QStringLiteral("p.vorn"), "「p」を表示\n");
+    const QString data = Write(QStringLiteral("d.txt"), "d");
+    const QString image = Write(QStringLiteral("image"), "not an image");
+    ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("sub")));
+    const QString programLink = root_.filePath(QStringLiteral("link.vorn"));
+    ASSERT_TRUE(QFile::link(program, programLink));
+    const QString dataHardLink = root_.filePath(QStringLiteral("hard.txt"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(data).constData(), QFile::encodeName(dataHardLink).constData()),
+        0);
+    struct Case {
+        const char* what;
+        QString output;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"the program", program, "the program file"},
+        {"the program by another path", root_.filePath(QStringLiteral("sub/../p.vorn")),
+         "the program file"},
+        {"a link to the program", programLink, "the program file"},
+        {"a data file by another path", root_.filePath(QStringLiteral("sub/../d.txt")),
+         "the data file"},
+        {"a hard link to a data file", dataHardLink, "the data file"},
+        {"the image", image, "the executable being copied"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> error =
+            PackExecutable(PackRequest{program, c.output, {data}, false, image});
+        ASSERT_TRUE(error.has_value()) << c.what;
+        EXPECT_TRUE(error->startsWith(QStringLiteral("refusing to write ") + c.output))
+            << c.what << ": " << error->toStdString();
+        EXPECT_TRUE(error->contains(QLatin1String(c.names))) << c.what;
+        EXPECT_EQ(Read(program), QByteArray("「p」を表示\n")) << c.what;
+        EXPECT_EQ(Read(data), QByteArray("d")) << c.what;
+        EXPECT_EQ(Read(image), QByteArray("not an image")) << c.what;
+        EXPECT_TRUE(QFileInfo(programLink).isSymLink()) << c.what;
+    }
+}
+
+// Only regular files are attached: a device or a named pipe would be attached empty or
+// never end, and a pipe is not even opened (that would wait for a writer).
+TEST_F(PackerTest, DataFilesThatAreNotRegularFilesAreRefusedByName) {
+    const QString program = Write(QStringLiteral("p.vorn"), "「p」を表示\n");
+    const QString output = root_.filePath(QStringLiteral("out"));
+    const QString fifo = root_.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(root_.path()).mkdir(QStringLiteral("folder")));
+    const QString folder = root_.filePath(QStringLiteral("folder"));
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/null"), "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {folder, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> error = PackExecutable(PackRequest{program, output, {c.path}});
+        ASSERT_TRUE(error.has_value()) << c.path.toStdString();
+        EXPECT_EQ(*error,
+                  QStringLiteral("cannot attach %1: %2").arg(c.path, QLatin1String(c.reason)));
+        EXPECT_FALSE(QFileInfo::exists(output)) << c.path.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -175,6 +176,10 @@ TEST_F(ServeTest, MalformedLinesGetErrorResponses) {
         {"{\"id\":8,\"method\":\"getForEditor\",\"params\":{\"flag\":1.5}}", 8, -32602},
         {"{\"id\":\"nine\",\"method\":\"runFile\",\"params\":{\"fileName\":\"x\",\"preserve\":1}}",
          "nine", -32602},
+        {"{\"id\":11,\"method\":\"run\",\"params\":{\"text\":\"\",\"security\":\"never\"}}", 11,
+         -32602},
+        {"{\"id\":12,\"method\":\"runComnd\",\"params\":{\"text\":\"\",\"security\":0}}", 12,
+         -32602},
     };
     std::vector<std::optional<QJsonObject>> responses;
     Serve([&](Editor& editor) {
@@ -291,6 +296,76 @@ TEST_F(ServeTest, TheEndOfInputStopsARunThatWaits) {
     });
     EXPECT_EQ(Result(run), QJsonValue(1));
     EXPECT_EQ(status_, 0);
+}
+
+// The line reader: lines cut anywhere by the pieces they arrive in come out whole; a
+// line past the bound is reported once and dropped up to its end, and the next line is
+// read again.
+TEST(ProtocolLineReaderTest, LinesComeOutWholeAndTooLongOnesAreDropped) {
+    struct Case {
+        const char* what;
+        QByteArray input;
+        QList<QByteArray> lines;
+        int tooLong;
+    };
+    const QByteArray longLine(40, 'x');
+    const Case cases[] = {
+        {"two lines", "a\nbc\n", {"a", "bc"}, 0},
+        {"a last line without its line break", "a\nbc", {"a", "bc"}, 0},
+        {"empty lines are lines", "\n\na\n", {"", "", "a"}, 0},
+        {"a line at the bound", QByteArray(16, 'y') + "\nz\n", {QByteArray(16, 'y'), "z"}, 0},
+        {"a line past the bound", "a\n" + longLine + "\nb\n", {"a", "b"}, 1},
+        {"a long last line", "a\n" + longLine, {"a"}, 1},
+        {"two long lines", longLine + "\n" + longLine + "\nc\n", {"c"}, 2},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(1000)}) {
+            ProtocolLineReader reader(16);
+            QList<QByteArray> lines;
+            int tooLong = 0;
+            const ProtocolLineReader::Sink sink{[&lines](QByteArray line) { lines.append(line); },
+                                                [&tooLong] { ++tooLong; }};
+            for (qsizetype at = 0; at < c.input.size(); at += piece)
+                reader.Feed(
+                    QByteArrayView(c.input).sliced(at, std::min(piece, c.input.size() - at)), sink);
+            reader.End(sink);
+            EXPECT_EQ(lines, c.lines) << c.what << ", pieces of " << piece;
+            EXPECT_EQ(tooLong, c.tooLong) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST(ProtocolLineTest, LinesAreSortedIntoRequestsAnswersAndErrors) {
+    using Kind = ProtocolLine::Kind;
+    struct Case {
+        QByteArray line;
+        Kind kind;
+        QJsonValue id;
+        int code;
+    };
+    const Case cases[] = {
+        {"", Kind::Blank, QJsonValue(), 0},
+        {" \r", Kind::Blank, QJsonValue(), 0},
+        {"{\"id\":1,\"method\":\"status\"}\r", Kind::Request, 1, 0},
+        {"{\"method\":\"status\",\"params\":null}", Kind::Request, QJsonValue(), 0},
+        {"{\"id\":2,\"result\":7}", Kind::Answer, 2, 0},
+        {"{\"id\":3,\"error\":{}}", Kind::Answer, 3, 0},
+        {"nope", Kind::Error, QJsonValue(), -32700},
+        {"[7]", Kind::Error, QJsonValue(), -32600},
+        {"{\"id\":4}", Kind::Error, 4, -32600},
+        {"{\"id\":5,\"method\":[]}", Kind::Error, 5, -32600},
+        {"{\"id\":6,\"method\":\"run\",\"params\":1}", Kind::Error, 6, -32602},
+    };
+    for (const Case& c : cases) {
+        const ProtocolLine parsed = ParseProtocolLine(c.line);
+        EXPECT_EQ(parsed.kind, c.kind) << c.line.constData();
+        EXPECT_EQ(parsed.id, c.id) << c.line.constData();
+        EXPECT_EQ(parsed.errorCode, c.code) << c.line.constData();
+    }
+    const ProtocolLine request =
+        ParseProtocolLine("{\"id\":1,\"method\":\"run\",\"params\":{\"text\":\"a\"}}");
+    EXPECT_EQ(request.method, QStringLiteral("run"));
+    EXPECT_EQ(request.params.value(QStringLiteral("text")).toString(), QStringLiteral("a"));
 }
 
 }  // namespace
