@@ -20,6 +20,7 @@ class Clock;
 class HostCallbacks;
 struct Runtime;
 struct StatementCache;
+struct ArgumentPlan;
 class Program;
 
 // A statement, function or attribute handler: no parameters, reads the registers.
@@ -128,6 +129,10 @@ struct Runtime {
     QPointer<QObject> CurrentWindow;
     QPointer<QObject> EventObject;  // これ
     QPointer<QObject> LastObject;   // それ (as an object)
+
+    // Where the built-in function running now may keep the plan of its argument text
+    // (the slot of its call site), null for a call without one.
+    std::shared_ptr<ArgumentPlan>* ArgumentPlanSlot = nullptr;
 
     // ---- Conditions ----------------------------------------------------------------
     int16_t IfResult = 0;

@@ -19,8 +19,8 @@ namespace {
 // The plan of the call's argument text, kept at its call site; null for a call without
 // one. A call site always passes the same text; should another text come, it is read
 // without the plan rather than replacing a plan an outer call may still be reading.
-ArgumentPlan* CallPlan(const QString& text) {
-    std::shared_ptr<ArgumentPlan>* slot = CurrentArgumentPlan();
+ArgumentPlan* CallPlan(Runtime& rt, const QString& text) {
+    std::shared_ptr<ArgumentPlan>* slot = rt.ArgumentPlanSlot;
     if (!slot) return nullptr;
     if (!*slot) {
         auto plan = std::make_shared<ArgumentPlan>();
@@ -68,7 +68,7 @@ FunctionArgs FunctionArguments(Runtime& rt, int count) {
     const QString text = rt.FunctionArg;
     FunctionArgs slots(count);
     if (!text.isEmpty()) {
-        if (ArgumentPlan* plan = CallPlan(text)) {
+        if (ArgumentPlan* plan = CallPlan(rt, text)) {
             const std::vector<ValuePlanRef>& pieces = PlannedPieces(rt, *plan);
             const qsizetype used = std::min<qsizetype>(count, std::ssize(pieces));
             for (qsizetype i = 0; i < used; ++i) {
@@ -90,7 +90,7 @@ FunctionArgs FunctionArguments(Runtime& rt, int count) {
 
 QString SingleArgument(Runtime& rt) {
     QString value;
-    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg)) {
+    if (ArgumentPlan* plan = CallPlan(rt, rt.FunctionArg)) {
         if (!plan->whole) plan->whole = PlanOfValue(rt, plan->text);
         value = ValueOf(rt, *plan->whole);
     } else {
@@ -102,7 +102,7 @@ QString SingleArgument(Runtime& rt) {
 
 double SingleNumberArgument(Runtime& rt) {
     double number = 0;
-    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg)) {
+    if (ArgumentPlan* plan = CallPlan(rt, rt.FunctionArg)) {
         if (!plan->whole) plan->whole = PlanOfValue(rt, plan->text);
         // A value that is a number need not be written as a text to be read back.
         number = NumberOf(rt, *plan->whole);
@@ -115,7 +115,7 @@ double SingleNumberArgument(Runtime& rt) {
 
 int ArgumentPieceCount(Runtime& rt) {
     if (rt.FunctionArg.isEmpty()) return 0;
-    if (ArgumentPlan* plan = CallPlan(rt.FunctionArg))
+    if (ArgumentPlan* plan = CallPlan(rt, rt.FunctionArg))
         return static_cast<int>(PlannedPieces(rt, *plan).size());
     return static_cast<int>(SplitArgumentPieces(rt.FunctionArg).size());
 }

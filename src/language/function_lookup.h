@@ -35,9 +35,4 @@ struct FunctionLookup {
 // Exactly CallFunction (rt, name).
 QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup);
 
-// Where the handler running now may keep the plan of its argument text: the slot of
-// its call site, or null for a call without one. A plan found there is only used when
-// its text is the argument text being read.
-std::shared_ptr<ArgumentPlan>* CurrentArgumentPlan();
-
 }  // namespace vorn

@@ -6,11 +6,11 @@
 
 #include "language/function_lookup.h"
 
-#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/program.h"
 #include "core/runtime.h"
 #include "core/width.h"
+#include "run/command_dispatch.h"
 
 namespace vorn {
 
@@ -53,19 +53,18 @@ bool Resolve(Runtime& rt, const QString& name, Handler& handler, QString& notFun
 
 // The argument plan slot of the call running now; nested calls put theirs in its place
 // while they run.
-std::shared_ptr<ArgumentPlan>* currentArgumentPlan = nullptr;
-
 class ArgumentPlanScope {
   public:
-    explicit ArgumentPlanScope(std::shared_ptr<ArgumentPlan>* slot)
-        : previous_(currentArgumentPlan) {
-        currentArgumentPlan = slot;
+    ArgumentPlanScope(Runtime& rt, std::shared_ptr<ArgumentPlan>* slot)
+        : rt_(rt), previous_(rt.ArgumentPlanSlot) {
+        rt_.ArgumentPlanSlot = slot;
     }
-    ~ArgumentPlanScope() { currentArgumentPlan = previous_; }
+    ~ArgumentPlanScope() { rt_.ArgumentPlanSlot = previous_; }
     ArgumentPlanScope(const ArgumentPlanScope&) = delete;
     ArgumentPlanScope& operator=(const ArgumentPlanScope&) = delete;
 
   private:
+    Runtime& rt_;
     std::shared_ptr<ArgumentPlan>* previous_;
 };
 
@@ -88,7 +87,7 @@ class ResultRegisterScope {
 };
 
 QString Call(Runtime& rt, Handler handler, std::shared_ptr<ArgumentPlan>* plan) {
-    const ArgumentPlanScope scope(plan);
+    const ArgumentPlanScope scope(rt, plan);
     const ResultRegisterScope result(rt);
     try {
         handler(rt);
@@ -124,10 +123,6 @@ QString CallFunction(Runtime& rt, const QString& name, FunctionLookup& lookup) {
     if (!lookup.isFunction) return lookup.constant;
     if (!lookup.handler) return QString();
     return Call(rt, lookup.handler, &lookup.arguments);
-}
-
-std::shared_ptr<ArgumentPlan>* CurrentArgumentPlan() {
-    return currentArgumentPlan;
 }
 
 }  // namespace vorn
