@@ -254,6 +254,15 @@ class KeyedTable {
         entry.Set(std::move(value));
         return entry;
     }
+    // Put of the text of a whole number (IsExactWholeNumber), the text being written
+    // only when something reads it.
+    Entry& PutWholeNumber(const QString& key, double number) requires std::is_same_v<V, QString> {
+        Entry& entry = Add(key);
+        if (entry.state != TextEntryNumber::State::NumberOnly || entry.number != number)
+            stamp_ = NextTableStamp();
+        entry.SetWholeNumber(number);
+        return entry;
+    }
     // The live entry of the key, brought to life (with the value it had) when the key
     // is missing.
     Entry& Add(const QString& key) {

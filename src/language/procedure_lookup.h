@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,13 +42,16 @@ inline bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup
     return LookUpProcedure(rt, name, lookup) && lookup.declaration != nullptr;
 }
 
+// The values of a call's own argument pieces (Ｐ（Ａ，Ｂ）), in order.
+using CallArguments = QVarLengthArray<Evaluated, 4>;
+
 // Exactly CallProcedure (rt, name) (no object, not from a statement), for a name that
 // stays as it is while the call runs (not a register). `callArguments`,
-// when given, are the values of the call's own argument pieces (Ｐ（Ａ，Ｂ）), which the
+// when given, are the values of the call's own argument pieces, which the
 // declared parameters take in order; without them the parameters come from the
 // statement being executed.
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
-                   const QStringList* callArguments = nullptr);
+                   const CallArguments* callArguments = nullptr);
 
 // A statement whose command word (or whole text) named a procedure: both look-ups, and
 // the epoch in which it last ran one (its word then was no command; 0: not known).

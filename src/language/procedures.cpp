@@ -7,15 +7,15 @@
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "run/executor.h"
 #include "core/runtime.h"
 #include "core/statement_cache.h"
-#include "run/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/width.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "core/width.h"
+#include "run/executor.h"
+#include "run/statement_runner.h"
 
 namespace vorn {
 
@@ -298,12 +298,21 @@ class ArgumentVariable {
     QString saved_;
 };
 
+// A parameter that receives a whole number keeps it as the number, as a variable
+// does: its reader in arithmetic (Ｎ－１) needs neither a format nor a parse.
+void PutParameter(ParameterTable& table, const QString& key, const Evaluated& value) {
+    if (value.isNumber && IsExactWholeNumber(value.number) && FastPaths())
+        table.PutWholeNumber(key, value.number);
+    else
+        table.Put(key, value.Text());
+}
+
 // The call once the body is known: parameters, the command-form argument, the body.
 // Everything the call passes on is evaluated in the caller's parameter table, before
 // the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
 bool Call(Runtime& rt, const QString& name, int32_t first,
           std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
-          bool fromStatement, const QStringList* callArguments,
+          bool fromStatement, const CallArguments* callArguments,
           ProcedureLookup* statement = nullptr) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
         ReportRunawayRecursion(rt, name);
@@ -323,12 +332,13 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
         table = TableFor(*declaration);
         const auto& parameters = declaration->parameters;
         for (size_t i = 0; i < parameters.size(); ++i) {
-            QString value;
+            const auto at = static_cast<qsizetype>(i);
             if (callArguments)
-                value = callArguments->value(static_cast<qsizetype>(i));
-            else if (i < arguments.size())
-                value = ValueOf(rt, *arguments[i]);
-            table->Put(parameters[i].key, std::move(value));
+                PutParameter(*table, parameters[i].key,
+                             at < callArguments->size() ? (*callArguments)[at] : Evaluated());
+            else
+                PutParameter(*table, parameters[i].key,
+                             i < arguments.size() ? Evaluate(rt, *arguments[i]) : Evaluated());
         }
     }
 
@@ -376,7 +386,7 @@ bool RenewProcedureLookup(Runtime& rt, const QString& name, ProcedureLookup& loo
 }
 
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
-                   const QStringList* callArguments) {
+                   const CallArguments* callArguments) {
     if (!LookUpProcedure(rt, name, lookup)) return false;
     // The name is the caller's own text, not a register; the lookup's parts are copied
     // into the call, since a call further in may renew the lookup.
