@@ -59,6 +59,11 @@ struct StatementProcedure {
     uint64_t epoch = 0;
     ProcedureLookup whole;  // the statement text as a name
     ProcedureLookup word;   // the command word
+    // The text before the statement's last を, which the command word receives, cut
+    // once: the statement is the text the look-up is kept for.
+    bool cut = false;
+    bool hasWo = false;
+    QString beforeWo;
 };
 
 // The statement's look-up, made when its text first reaches the procedure step, and kept

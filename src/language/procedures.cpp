@@ -235,9 +235,14 @@ void ReportRunawayRecursion(Runtime& rt, const QString& name) {
     rt.RunStatus = 1;
 }
 
-// EvaluateList (text), with the pieces of the text planned once for the statement.
-QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
-    if (!statement) return EvaluateList(rt, text);
+// EvaluateList (text), with the pieces of the text planned once for the statement; a
+// single piece gives its value as evaluated (a whole number stays a number).
+Evaluated ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
+    Evaluated list;
+    if (!statement) {
+        list.text = EvaluateList(rt, text);
+        return list;
+    }
     const bool same = statement->argumentText.isSharedWith(text) || statement->argumentText == text;
     if (!same || statement->argumentPieces.empty()) {
         statement->argumentPieces.clear();
@@ -247,13 +252,13 @@ QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statemen
     }
     // Held: a call further in may plan the statement again.
     const std::vector<ValuePlanRef> pieces = statement->argumentPieces;
-    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
-    QString joined;
+    if (pieces.size() == 1) return Evaluate(rt, *pieces.front());
+    QString& joined = list.text;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) joined += u',';
         joined += EscapeSeparators(ValueOf(rt, *pieces[i]));
     }
-    return joined;
+    return list;
 }
 
 // The variable named like the procedure, which holds a statement's を-argument while
@@ -264,27 +269,27 @@ class ArgumentVariable {
     ArgumentVariable(Runtime& rt, const QString& name, VariableRef* ref)
         : rt_(rt), name_(name), ref_(ref && !HasParenthesis(name) ? ref : nullptr) {}
 
-    void Hold(const QString& value) {
+    void Hold(const Evaluated& value) {
         if (ref_) {
-            Evaluated before = GetVariableValue(rt_, name_, *ref_);
-            saved_ = before.Text();
-            StoreVariable(rt_, name_, *ref_, value);
+            saved_ = GetVariableValue(rt_, name_, *ref_);
+            Store(value);
         } else {
-            saved_ = GetVariable(rt_, name_);
-            SetVariable(rt_, name_, value);
+            saved_.text = GetVariable(rt_, name_);
+            SetVariable(rt_, name_, value.Text());
         }
     }
     void PutBack() {
-        const bool missing = saved_ == kNotFound;
+        // A number never reads as "{no}".
+        const bool missing = !saved_.isNumber && saved_.text == kNotFound;
         if (ref_) {
             if (missing)
                 RemoveVariable(rt_, name_, *ref_);
             else
-                StoreVariable(rt_, name_, *ref_, saved_);
+                Store(saved_);
         } else if (missing) {
             RemoveVariable(rt_, name_);
         } else {
-            SetVariable(rt_, name_, saved_);
+            SetVariable(rt_, name_, saved_.Text());
         }
     }
 
@@ -292,10 +297,19 @@ class ArgumentVariable {
     static bool HasParenthesis(const QString& name) {
         return name.contains(u'（') || name.contains(u'(');
     }
+    // A whole number is kept as the number, as an assignment keeps it.
+    void Store(const Evaluated& value) {
+        VariableEntry* entry =
+            value.isNumber && FastPaths() ? DirectVariable(rt_, name_, *ref_) : nullptr;
+        if (entry)
+            entry->SetWholeNumber(value.number);
+        else
+            StoreVariable(rt_, name_, *ref_, value.Text());
+    }
     Runtime& rt_;
     const QString& name_;
     VariableRef* ref_;
-    QString saved_;
+    Evaluated saved_;
 };
 
 // A parameter that receives a whole number keeps it as the number, as a variable
@@ -409,8 +423,13 @@ bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure
         return Call(rt, name, procedure.whole.first, procedure.whole.declaration, nullptr, true,
                     nullptr, &procedure.whole);
     }
-    const qsizetype wo = text.lastIndexOf(u'を');
-    if (wo >= 0) rt.Response = text.left(wo);
+    if (!procedure.cut || !FastPaths()) {
+        const qsizetype wo = text.lastIndexOf(u'を');
+        procedure.hasWo = wo >= 0;
+        procedure.beforeWo = wo >= 0 ? text.left(wo) : QString();
+        procedure.cut = true;
+    }
+    if (procedure.hasWo) rt.Response = procedure.beforeWo;
     const QString name = rt.CommandWord;
     if (LookUpProcedure(rt, name, procedure.word))
         return Call(rt, name, procedure.word.first, procedure.word.declaration, nullptr, true,
