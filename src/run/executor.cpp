@@ -659,7 +659,99 @@ bool RunErrorProcedure(Runtime& rt, const QString& name) {
     return CallProcedure(rt, name);
 }
 
+// A statement text of several sentences, taken apart as RunSentences takes it apart:
+// the statements it runs, in order. It depends only on the text.
+struct SentencesPlan {
+    struct Step {
+        QString text;
+        // Run as the innermost sentence of the split (RunStatement), not as a statement
+        // of its own (RunComnd).
+        bool innermost = false;
+        // A stop or a procedure's exit before this step ends the statement.
+        bool checked = true;
+        StatementSlot slot;
+    };
+    std::vector<Step> steps;
+};
+
+namespace {
+
+// The steps of RunShortSentences and RunRest for a prepared text of several sentences,
+// or null for a text of one sentence (or one もし with its branches).
+std::shared_ptr<SentencesPlan> PlanSentences(Runtime& rt, const QString& prepared) {
+    StatementCache& cache = *rt.Statements;
+    const SentenceSplit first = Cached(cache.splits, prepared, SplitAtLastFullStop);
+    if (!first.hasSeparator || first.wholeIsOne) return nullptr;
+    auto plan = std::make_shared<SentencesPlan>();
+    QStringList rests;
+    QString current = prepared;
+    for (;;) {
+        const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
+        if (!split.hasSeparator || split.wholeIsOne) break;
+        rests.append(split.rest);
+        const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
+        current = head.empty ? QString() : head.text;
+        if (current.isEmpty()) break;
+    }
+    if (!current.isEmpty()) plan->steps.push_back({current, true, false, {}});
+    for (qsizetype i = rests.size() - 1; i >= 0; --i) {
+        QString rest = rests[i];
+        for (;;) {
+            const SentenceSplit split = Cached(cache.splits, rest, SplitAtLastFullStop);
+            if (!split.hasSeparator || split.wholeIsOne) {
+                plan->steps.push_back({rest, split.hasSeparator, true, {}});
+                break;
+            }
+            plan->steps.push_back({split.head, false, true, {}});
+            rest = split.rest;
+        }
+    }
+    return plan;
+}
+
+void RunPlannedSentences(Runtime& rt, SentencesPlan& plan) {
+    for (SentencesPlan::Step& step : plan.steps) {
+        if (step.checked && (rt.StopRequested || rt.ExitProcedure)) return;
+        if (step.innermost)
+            RunStatement(rt, step.text);
+        else
+            RunComnd(rt, step.text, step.slot);
+    }
+}
+
+// RunComnd (text) for a text of several sentences whose slot holds their plan.
+void RunSentencesOfSlot(Runtime& rt, const QString& text, StatementSlot& slot) {
+    ConnectErrorProcedure(rt);
+    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
+    if (!EnterStatement(rt, text)) return;
+    try {
+        // Held: a statement run from here may make the slot anew.
+        const std::shared_ptr<SentencesPlan> plan = slot.sentences;
+        RunPlannedSentences(rt, *plan);
+    } catch (...) {
+        ReportEscapedFailure(rt);
+    }
+    LeaveStatement(rt);
+}
+
+// After the first run of a slot's text that has no plan: a short text of several
+// sentences gets its steps.
+void PlanSentencesOfSlot(Runtime& rt, const QString& statement, StatementSlot& slot) {
+    const auto prepared = rt.Statements->prepared.constFind(statement);
+    if (prepared == rt.Statements->prepared.constEnd() || prepared->empty ||
+        prepared->text.size() > kLongStatement)
+        return;
+    const QString text = prepared->text;
+    slot.sentences = PlanSentences(rt, text);
+}
+
+}  // namespace
+
 void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
+    if (slot.sentences && FastPaths()) {
+        RunSentencesOfSlot(rt, text, slot);
+        return;
+    }
     if (!slot.plan || !FastPaths()) {
         // A copy: a statement run from here may make the slot anew.
         const QString statement = text;
@@ -668,6 +760,7 @@ void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
             // The first run planned the text if it can be planned at all.
             slot.looked = true;
             slot.plan = rt.Statements->plans.value(statement);
+            if (!slot.plan && FastPaths()) PlanSentencesOfSlot(rt, statement, slot);
         }
         return;
     }
