@@ -570,6 +570,24 @@ class PlanRun {
     ReportUnknownCommand(rt, plan.statement, done);
 }
 
+// The plan of a prepared sentence whose parse the parse cache holds (a command or a
+// plain assignment), or null.
+std::shared_ptr<StatementPlan> PlanOfParsedSentence(StatementCache& cache,
+                                                    const QString& statement) {
+    auto parsed = cache.parsed.constFind(statement);
+    if (parsed == cache.parsed.constEnd()) return nullptr;
+    StatementPlan plan;
+    plan.statement = statement;
+    plan.parsed = parsed.value();
+    plan.hostSubject = AddressesHost(statement, plan.parsed);
+    if (plan.parsed.code == kSentenceAssignment) {
+        plan.kind = StatementPlan::Kind::Assignment;
+        plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
+        if (plan.attribute == -1) plan.appendRight = AppendRightOf(plan.parsed);
+    }
+    return std::make_shared<StatementPlan>(std::move(plan));
+}
+
 // After a first run through the general path: a statement of one sentence whose parse
 // depends only on its text gets a plan.
 void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
@@ -586,19 +604,10 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
         return;
     }
     if (split.hasSeparator) return;
-    auto parsed = cache.parsed.constFind(statement);
-    if (parsed == cache.parsed.constEnd()) return;
-    StatementPlan plan;
-    plan.statement = statement;
-    plan.parsed = parsed.value();
-    plan.hostSubject = AddressesHost(statement, plan.parsed);
-    if (plan.parsed.code == kSentenceAssignment) {
-        plan.kind = StatementPlan::Kind::Assignment;
-        plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
-        if (plan.attribute == -1) plan.appendRight = AppendRightOf(plan.parsed);
+    if (auto plan = PlanOfParsedSentence(cache, statement)) {
+        StatementCache::Bound(cache.plans);
+        cache.plans.insert(key, std::move(plan));
     }
-    StatementCache::Bound(cache.plans);
-    cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
 }
 
 [[gnu::noinline]] void ReportTooManyNestedStatements(Runtime& rt, const QString& text) {
@@ -712,10 +721,21 @@ std::shared_ptr<SentencesPlan> PlanSentences(Runtime& rt, const QString& prepare
 void RunPlannedSentences(Runtime& rt, SentencesPlan& plan) {
     for (SentencesPlan::Step& step : plan.steps) {
         if (step.checked && (rt.StopRequested || rt.ExitProcedure)) return;
-        if (step.innermost)
-            RunStatement(rt, step.text);
-        else
+        if (!step.innermost) {
             RunComnd(rt, step.text, step.slot);
+        } else if (step.slot.plan) {
+            // The innermost sentence is no statement of its own: no nesting level of
+            // its own either.
+            RunPlan(rt, *step.slot.plan);
+        } else {
+            RunStatement(rt, step.text);
+            if (!step.slot.looked) {
+                step.slot.looked = true;
+                StatementCache& cache = *rt.Statements;
+                const SentenceSplit split = Cached(cache.splits, step.text, SplitAtLastFullStop);
+                if (!split.hasSeparator) step.slot.plan = PlanOfParsedSentence(cache, step.text);
+            }
+        }
     }
 }
 
