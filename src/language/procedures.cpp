@@ -10,6 +10,7 @@
 #include "core/runtime.h"
 #include "core/statement_cache.h"
 #include "core/text_helpers.h"
+#include "core/text_pool.h"
 #include "core/width.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -113,7 +114,10 @@ std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
         const qsizetype open = item.indexOf(u'［');
         ProcedureDeclaration::Parameter parameter;
         parameter.malformed = close < 0;
-        parameter.key = ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
+        // From the pool, like the names that read the parameter: the table then knows
+        // the key it was given last by its characters.
+        parameter.key =
+            PooledText(ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1)));
         QString particle = close < 0 ? Trim(item) : Trim(item.mid(close + 1));
         if (particle == QStringLiteral("に")) particle = QStringLiteral("へ");
         particles.append(particle);
