@@ -18,6 +18,7 @@
 namespace vorn {
 
 struct ProcedureDeclaration;  // the parameter list of a head, taken apart once
+struct ParticleExtraction;    // the arguments a statement gives a declaration
 
 struct ProcedureLookup {
     uint64_t epoch = 0;  // 0: not looked up yet
@@ -27,6 +28,8 @@ struct ProcedureLookup {
     QString argumentText;
     std::vector<ValuePlanRef> argumentPieces;
     VariableRef variable;  // the variable named like the procedure
+    QString plainName;     // the name, when it was found to have no parenthesis
+    std::shared_ptr<const ParticleExtraction> extraction;  // the statement's last one
 };
 
 // Looks the name up again and brings the lookup up to date.

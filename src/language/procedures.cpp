@@ -8,6 +8,7 @@
 #include "core/dictionaries.h"
 #include "core/errors.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
 #include "core/statement_cache.h"
 #include "core/text_helpers.h"
 #include "core/text_pool.h"
@@ -71,6 +72,27 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
+// What the particle extraction of a declaration made of the registers: its arguments
+// (with their value plans) and the registers it leaves. The register texts come from
+// the pool: putting them back costs no reference counts.
+struct ParticleExtraction {
+    const ProcedureDeclaration* declaration = nullptr;
+    QString markedSentenceBefore;
+    QString argWoBefore;
+    QString argHeBefore;
+    QString markedSentence;
+    QString argWo;
+    QString argHe;
+    QString commandWord;
+    std::vector<ValuePlanRef> arguments;
+
+    bool Fits(const ProcedureDeclaration& owner, const Runtime& rt) const {
+        return declaration == &owner && Equal(markedSentenceBefore, rt.MarkedSentence) &&
+               Equal(argWoBefore, rt.ArgWo) && Equal(argHeBefore, rt.ArgHe);
+    }
+    static bool Equal(const QString& a, const QString& b) { return SameText(a, b) || a == b; }
+};
+
 // A parameter list of a head taken apart: the parameters' names as the table files them
 // and the particles that mark their arguments.
 struct ProcedureDeclaration {
@@ -85,24 +107,39 @@ struct ProcedureDeclaration {
     bool anyMalformed = false;
 
     // The particle extraction depends only on the registers it reads, so the calls
-    // from one statement find it worked out: its arguments (with their value plans)
-    // and the registers it leaves, keyed by the marked sentence.
-    struct Extraction {
-        QString argWoBefore;
-        QString argHeBefore;
-        QString markedSentence;
-        QString argWo;
-        QString argHe;
-        QString commandWord;
-        std::vector<ValuePlanRef> arguments;
-    };
-    mutable QHash<QString, Extraction> extractions;
+    // from one statement find it worked out (ParticleExtraction), keyed by the marked
+    // sentence.
+    mutable QHash<QString, std::shared_ptr<const ParticleExtraction>> extractions;
     // Tables of earlier calls that nobody holds any more, to be filled again: a call
     // costs no new table.
     mutable std::vector<std::shared_ptr<ParameterTable>> spareTables;
 };
 
 namespace {
+
+// Extracts the particles of the declaration from the registers, and files what it made.
+std::shared_ptr<const ParticleExtraction> Extract(Runtime& rt,
+                                                  const ProcedureDeclaration& declaration) {
+    auto extraction = std::make_shared<ParticleExtraction>();
+    extraction->declaration = &declaration;
+    const QString key = rt.MarkedSentence;
+    extraction->markedSentenceBefore = PooledText(rt.MarkedSentence);
+    extraction->argWoBefore = PooledText(rt.ArgWo);
+    extraction->argHeBefore = PooledText(rt.ArgHe);
+    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
+    for (const QString& text : texts)
+        extraction->arguments.push_back(PlanOfValue(rt, text));
+    extraction->markedSentence = PooledText(rt.MarkedSentence);
+    extraction->argWo = PooledText(rt.ArgWo);
+    extraction->argHe = PooledText(rt.ArgHe);
+    extraction->commandWord = PooledText(rt.CommandWord);
+    // Statements made while the program runs come here too: the memo stays bounded.
+    constexpr qsizetype kMostExtractions = 256;
+    auto& extractions = declaration.extractions;
+    if (extractions.size() >= kMostExtractions) extractions.clear();
+    extractions.insert(key, extraction);
+    return extraction;
+}
 
 std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
     auto declaration = std::make_shared<ProcedureDeclaration>();
@@ -141,40 +178,32 @@ std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QSt
 }
 
 // The plans of the arguments of the declared parameters, taken from the particles of the
-// statement being executed. The registers are left as the extraction leaves them.
-std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
+// statement being executed. The registers are left as the extraction leaves them. A
+// statement's look-up keeps the extraction it made last.
+std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration,
+                                             ProcedureLookup* statement) {
     if (declaration.anyMalformed) {
         for (const auto& parameter : declaration.parameters)
             if (parameter.malformed)
                 ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"),
                                 kStyleExclamation);
     }
-    auto& extractions = declaration.extractions;
-    auto known = extractions.find(rt.MarkedSentence);
-    if (known != extractions.end() && known->argWoBefore == rt.ArgWo &&
-        known->argHeBefore == rt.ArgHe) {
-        rt.MarkedSentence = known->markedSentence;
-        rt.ArgWo = known->argWo;
-        rt.ArgHe = known->argHe;
-        rt.CommandWord = known->commandWord;
-        return known->arguments;
+    std::shared_ptr<const ParticleExtraction> known;
+    if (statement && statement->extraction && statement->extraction->Fits(declaration, rt) &&
+        FastPaths()) {
+        known = statement->extraction;
+    } else {
+        auto found = declaration.extractions.constFind(rt.MarkedSentence);
+        if (found != declaration.extractions.constEnd() && found.value()->Fits(declaration, rt))
+            known = found.value();
     }
-
-    ProcedureDeclaration::Extraction extraction;
-    const QString key = rt.MarkedSentence;
-    extraction.argWoBefore = rt.ArgWo;
-    extraction.argHeBefore = rt.ArgHe;
-    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
-    for (const QString& text : texts)
-        extraction.arguments.push_back(PlanOfValue(rt, text));
-    extraction.markedSentence = rt.MarkedSentence;
-    extraction.argWo = rt.ArgWo;
-    extraction.argHe = rt.ArgHe;
-    extraction.commandWord = rt.CommandWord;
-    // Statements made while the program runs come here too: the memo stays bounded.
-    constexpr qsizetype kMostExtractions = 256;
-    if (extractions.size() >= kMostExtractions) extractions.clear();
-    return extractions.insert(key, std::move(extraction))->arguments;
+    if (!known) known = Extract(rt, declaration);
+    if (statement) statement->extraction = known;
+    AssignText(rt.MarkedSentence, known->markedSentence);
+    AssignText(rt.ArgWo, known->argWo);
+    AssignText(rt.ArgHe, known->argHe);
+    AssignText(rt.CommandWord, known->commandWord);
+    return known->arguments;
 }
 
 // A table for the parameters of a call, one of an earlier call when there is one.
@@ -270,8 +299,10 @@ Evaluated ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statem
 // statement, the entry is found without a look-up.
 class ArgumentVariable {
   public:
-    ArgumentVariable(Runtime& rt, const QString& name, VariableRef* ref)
-        : rt_(rt), name_(name), ref_(ref && !HasParenthesis(name) ? ref : nullptr) {}
+    ArgumentVariable(Runtime& rt, const QString& name, ProcedureLookup* statement)
+        : rt_(rt),
+          name_(name),
+          ref_(statement && IsPlain(name, *statement) ? &statement->variable : nullptr) {}
 
     void Hold(const Evaluated& value) {
         if (ref_) {
@@ -300,6 +331,14 @@ class ArgumentVariable {
   private:
     static bool HasParenthesis(const QString& name) {
         return name.contains(u'（') || name.contains(u'(');
+    }
+    // A name without a parenthesis; the statement's look-up remembers the name it
+    // found so last.
+    static bool IsPlain(const QString& name, ProcedureLookup& statement) {
+        if (SameText(name, statement.plainName) && FastPaths()) return true;
+        if (HasParenthesis(name)) return false;
+        statement.plainName = name;
+        return true;
     }
     // A whole number is kept as the number, as an assignment keeps it.
     void Store(const Evaluated& value) {
@@ -341,7 +380,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     // before the particle extraction moves the register.
     const bool commandForm = fromStatement && name == rt.CommandWord;
     std::vector<ValuePlanRef> arguments;
-    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration);
+    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration, statement);
     // Taken before anything is evaluated: an evaluation may run statements.
     const QString commandArgument = commandForm ? rt.ArgWo : QString();
 
@@ -361,7 +400,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     }
 
     const bool passArgument = !commandArgument.isEmpty();
-    ArgumentVariable variable(rt, name, statement ? &statement->variable : nullptr);
+    ArgumentVariable variable(rt, name, statement);
     if (passArgument) variable.Hold(ArgumentList(rt, commandArgument, statement));
 
     // A window object whose event runs this becomes the current window once windows exist.
