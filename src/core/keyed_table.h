@@ -226,6 +226,7 @@ class KeyedTable {
         return e ? &e->MutableValue() : nullptr;
     }
     Entry* FindEntry(const QString& key) const {
+        if (items_.isEmpty()) return nullptr;  // the parameters outside any call
         if (Entry* recent = Recent(key)) return recent->live ? recent : nullptr;
         auto it = items_.constFind(LookupKey(key));
         if (it == items_.constEnd()) return nullptr;
@@ -381,7 +382,7 @@ class KeyedTable {
             return nullptr;
         return recentEntry_.get();
     }
-    void Remember(const QString& key, const EntryRef& entry) const {
+    [[gnu::noinline]] void Remember(const QString& key, const EntryRef& entry) const {
         // A text over characters it does not own (fromRawData) may be held only when
         // they are the pool's, which live on unchanged.
         if (items_.size() > kMostRecentTable) return;

@@ -237,7 +237,7 @@ inline double NotNaN(double result) {
     }
 }
 
-inline double Apply(Op op, double left, double right) {
+[[gnu::always_inline]] inline double Apply(Op op, double left, double right) {
     switch (op) {
         case Op::Add:
             return NotNaN(left + right);

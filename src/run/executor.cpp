@@ -767,21 +767,33 @@ void PlanSentencesOfSlot(Runtime& rt, const QString& statement, StatementSlot& s
 
 }  // namespace
 
-void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
+namespace {
+
+// RunComnd (text, slot) for a slot without the plan of one sentence: the first run of
+// its text, or the steps of several sentences. Kept out of the way of the planned
+// statements, which are most.
+[[gnu::noinline]] void RunUnplanned(Runtime& rt, const QString& text, StatementSlot& slot) {
+    // A slot with the steps of several sentences has no plan of one.
     if (slot.sentences && FastPaths()) {
         RunSentencesOfSlot(rt, text, slot);
         return;
     }
+    // A copy: a statement run from here may make the slot anew.
+    const QString statement = text;
+    RunComnd(rt, statement);
+    if (!slot.looked && SameText(text, statement)) {
+        // The first run planned the text if it can be planned at all.
+        slot.looked = true;
+        slot.plan = rt.Statements->plans.value(statement);
+        if (!slot.plan && FastPaths()) PlanSentencesOfSlot(rt, statement, slot);
+    }
+}
+
+}  // namespace
+
+void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
     if (!slot.plan || !FastPaths()) {
-        // A copy: a statement run from here may make the slot anew.
-        const QString statement = text;
-        RunComnd(rt, statement);
-        if (!slot.looked && SameText(text, statement)) {
-            // The first run planned the text if it can be planned at all.
-            slot.looked = true;
-            slot.plan = rt.Statements->plans.value(statement);
-            if (!slot.plan && FastPaths()) PlanSentencesOfSlot(rt, statement, slot);
-        }
+        RunUnplanned(rt, text, slot);
         return;
     }
     if (!EnterStatement(rt, text)) return;
