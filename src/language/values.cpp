@@ -1129,6 +1129,15 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
                     rt.FunctionArg.clear();
                     return VariableNumber(*entry);
                 }
+                // With no full-width retry to make, a parameter of the call comes next.
+                const ParameterTable* parameters = rt.Parameters.get();
+                if ((entry || !parts.narrow) && parameters && FastPaths()) {
+                    const VariableEntry* parameter = parameters->FindEntry(parts.wideName);
+                    if (parameter && !ReadsAsMissing(*parameter)) {
+                        rt.FunctionArg.clear();
+                        return VariableNumber(*parameter);
+                    }
+                }
             }
             return ResolveName(rt, parts, memo, true).Number();
         }
