@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text_pool.h"
+
 namespace vorn {
 
 // A name as a hash key that compares without regard to letter case. Hashing and
@@ -224,8 +226,12 @@ class KeyedTable {
         return e ? &e->MutableValue() : nullptr;
     }
     Entry* FindEntry(const QString& key) const {
+        if (items_.isEmpty()) return nullptr;  // the parameters outside any call
+        if (Entry* recent = Recent(key)) return recent->live ? recent : nullptr;
         auto it = items_.constFind(LookupKey(key));
-        return it == items_.constEnd() || !it.value()->live ? nullptr : it.value().get();
+        if (it == items_.constEnd()) return nullptr;
+        Remember(key, it.value());
+        return it.value()->live ? it.value().get() : nullptr;
     }
     // The table's entry for the key, alive or dead; a missing key is given a dead entry,
     // so that a reference to it answers "missing" from then on without a look-up.
@@ -254,11 +260,25 @@ class KeyedTable {
         entry.Set(std::move(value));
         return entry;
     }
+    // Put of the text of a whole number (IsExactWholeNumber), the text being written
+    // only when something reads it.
+    Entry& PutWholeNumber(const QString& key, double number) requires std::is_same_v<V, QString> {
+        Entry& entry = Add(key);
+        if (entry.state != TextEntryNumber::State::NumberOnly || entry.number != number)
+            stamp_ = NextTableStamp();
+        entry.SetWholeNumber(number);
+        return entry;
+    }
     // The live entry of the key, brought to life (with the value it had) when the key
     // is missing.
     Entry& Add(const QString& key) {
+        if (Entry* recent = Recent(key)) {
+            if (!recent->live) Revive(*recent, key);
+            return *recent;
+        }
         auto it = items_.find(LookupKey(key));
         if (it != items_.end()) {
+            Remember(key, it.value());
             if (!it.value()->live) Revive(*it.value(), key);
             return *it.value();
         }
@@ -350,7 +370,30 @@ class KeyedTable {
         }
         dead_ = 0;
     }
+    // A small table (the parameters of a call) is asked for the same few names over and
+    // over, by callers that keep their name texts: the entry found last is known by the
+    // characters of its key without hashing. The key is held, so no other text can
+    // come to have those characters at that address; an entry that left the table is
+    // no longer listed.
+    static constexpr qsizetype kMostRecentTable = 8;
+    Entry* Recent(const QString& key) const {
+        if (!recentEntry_ || !recentEntry_->listed) return nullptr;
+        if (key.constData() != recentKey_.constData() || key.size() != recentKey_.size())
+            return nullptr;
+        return recentEntry_.get();
+    }
+    [[gnu::noinline]] void Remember(const QString& key, const EntryRef& entry) const {
+        // A text over characters it does not own (fromRawData) may be held only when
+        // they are the pool's, which live on unchanged.
+        if (items_.size() > kMostRecentTable) return;
+        if (!key.data_ptr().isMutable() && !IsPooledText(key)) return;
+        recentKey_ = key;
+        recentEntry_ = entry;
+    }
+
     QHash<FoldedKey, EntryRef> items_;
+    mutable QString recentKey_;
+    mutable EntryRef recentEntry_;
     qsizetype dead_ = 0;
     uint64_t sequence_ = 0;
     uint64_t stamp_ = NextTableStamp();

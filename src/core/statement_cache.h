@@ -66,8 +66,11 @@ struct StatementPlan {
 // A statement text together with the plan it was given, for a caller that runs the
 // same text again and again (a もし branch, a program line): it skips looking the text
 // up. Holding the plan is safe: a plan depends only on its text.
+struct SentencesPlan;  // run/executor.cpp
 struct StatementSlot {
     std::shared_ptr<StatementPlan> plan;
+    // A text of several sentences, taken apart into the statements it runs in turn.
+    std::shared_ptr<SentencesPlan> sentences;
     bool looked = false;  // the plan was looked for after a first run
 };
 

@@ -39,6 +39,14 @@ class TextPool {
         return QString::fromRawData(at, text.size());
     }
 
+    bool Holds(const QString& text) {
+        const QChar* data = text.constData();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& block : blocks_)
+            if (data >= block.get() && data + text.size() <= block.get() + kBlockSize) return true;
+        return false;
+    }
+
   private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<QChar[]>> blocks_;  // never freed: the texts live on
@@ -57,6 +65,10 @@ TextPool& Pool() {
 
 QString PooledText(const QString& text) {
     return Pool().Pooled(text);
+}
+
+bool IsPooledText(const QString& text) {
+    return !text.isEmpty() && Pool().Holds(text);
 }
 
 }  // namespace vorn

@@ -13,5 +13,8 @@ namespace vorn {
 // pool keeps each distinct text once and is bounded, so programs that make ever new
 // statement texts only stop profiting from it.
 QString PooledText(const QString& text);
+// True when the text refers into the pool: its characters live, unchanged, as long as
+// the process.
+bool IsPooledText(const QString& text);
 
 }  // namespace vorn

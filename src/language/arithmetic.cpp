@@ -179,7 +179,7 @@ inline double NotNaN(double result) {
     }
 }
 
-inline double Apply(Op op, double left, double right) {
+[[gnu::always_inline]] inline double Apply(Op op, double left, double right) {
     switch (op) {
         case Op::Add:
             return NotNaN(left + right);
@@ -440,7 +440,8 @@ std::shared_ptr<const CompiledExpression> Compile(const QString& text, QString& 
 [[gnu::noinline]] double OtherOperandNumber(Runtime& rt, const CompiledExpression::Step& step) {
     CompiledExpression::Step::Found& memo = step.Memo();
     if (step.plainName && !DirectVariable(rt, step.text, memo.variable)) {
-        const QString value = GetVariable(rt, step.text);
+        // No live entry under the name as written: only the full-width retry is left.
+        const QString value = GetVariableByWideName(rt, step.text);
         if (!IsNotFound(value)) {
             LeaveNoArgument(rt);
             return ToNumber(value);

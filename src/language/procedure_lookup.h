@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace vorn {
 
 struct ProcedureDeclaration;  // the parameter list of a head, taken apart once
+struct ParticleExtraction;    // the arguments a statement gives a declaration
 
 struct ProcedureLookup {
     uint64_t epoch = 0;  // 0: not looked up yet
@@ -26,6 +28,8 @@ struct ProcedureLookup {
     QString argumentText;
     std::vector<ValuePlanRef> argumentPieces;
     VariableRef variable;  // the variable named like the procedure
+    QString plainName;     // the name, when it was found to have no parenthesis
+    std::shared_ptr<const ParticleExtraction> extraction;  // the statement's last one
 };
 
 // Looks the name up again and brings the lookup up to date.
@@ -41,13 +45,16 @@ inline bool DeclaresParameters(Runtime& rt, const QString& name, ProcedureLookup
     return LookUpProcedure(rt, name, lookup) && lookup.declaration != nullptr;
 }
 
+// The values of a call's own argument pieces (Ｐ（Ａ，Ｂ）), in order.
+using CallArguments = QVarLengthArray<Evaluated, 4>;
+
 // Exactly CallProcedure (rt, name) (no object, not from a statement), for a name that
 // stays as it is while the call runs (not a register). `callArguments`,
-// when given, are the values of the call's own argument pieces (Ｐ（Ａ，Ｂ）), which the
+// when given, are the values of the call's own argument pieces, which the
 // declared parameters take in order; without them the parameters come from the
 // statement being executed.
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
-                   const QStringList* callArguments = nullptr);
+                   const CallArguments* callArguments = nullptr);
 
 // A statement whose command word (or whole text) named a procedure: both look-ups, and
 // the epoch in which it last ran one (its word then was no command; 0: not known).
@@ -55,6 +62,11 @@ struct StatementProcedure {
     uint64_t epoch = 0;
     ProcedureLookup whole;  // the statement text as a name
     ProcedureLookup word;   // the command word
+    // The text before the statement's last を, which the command word receives, cut
+    // once: the statement is the text the look-up is kept for.
+    bool cut = false;
+    bool hasWo = false;
+    QString beforeWo;
 };
 
 // The statement's look-up, made when its text first reaches the procedure step, and kept

@@ -7,15 +7,17 @@
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
-#include "run/executor.h"
 #include "core/runtime.h"
+#include "core/shared_text.h"
 #include "core/statement_cache.h"
-#include "run/statement_runner.h"
 #include "core/text_helpers.h"
+#include "core/text_pool.h"
+#include "core/width.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "language/variables.h"
-#include "core/width.h"
+#include "run/executor.h"
+#include "run/statement_runner.h"
 
 namespace vorn {
 
@@ -70,6 +72,27 @@ void RunBody(Runtime& rt, int32_t first) {
 
 }  // namespace
 
+// What the particle extraction of a declaration made of the registers: its arguments
+// (with their value plans) and the registers it leaves. The register texts come from
+// the pool: putting them back costs no reference counts.
+struct ParticleExtraction {
+    const ProcedureDeclaration* declaration = nullptr;
+    QString markedSentenceBefore;
+    QString argWoBefore;
+    QString argHeBefore;
+    QString markedSentence;
+    QString argWo;
+    QString argHe;
+    QString commandWord;
+    std::vector<ValuePlanRef> arguments;
+
+    bool Fits(const ProcedureDeclaration& owner, const Runtime& rt) const {
+        return declaration == &owner && Equal(markedSentenceBefore, rt.MarkedSentence) &&
+               Equal(argWoBefore, rt.ArgWo) && Equal(argHeBefore, rt.ArgHe);
+    }
+    static bool Equal(const QString& a, const QString& b) { return SameText(a, b) || a == b; }
+};
+
 // A parameter list of a head taken apart: the parameters' names as the table files them
 // and the particles that mark their arguments.
 struct ProcedureDeclaration {
@@ -84,24 +107,39 @@ struct ProcedureDeclaration {
     bool anyMalformed = false;
 
     // The particle extraction depends only on the registers it reads, so the calls
-    // from one statement find it worked out: its arguments (with their value plans)
-    // and the registers it leaves, keyed by the marked sentence.
-    struct Extraction {
-        QString argWoBefore;
-        QString argHeBefore;
-        QString markedSentence;
-        QString argWo;
-        QString argHe;
-        QString commandWord;
-        std::vector<ValuePlanRef> arguments;
-    };
-    mutable QHash<QString, Extraction> extractions;
+    // from one statement find it worked out (ParticleExtraction), keyed by the marked
+    // sentence.
+    mutable QHash<QString, std::shared_ptr<const ParticleExtraction>> extractions;
     // Tables of earlier calls that nobody holds any more, to be filled again: a call
     // costs no new table.
     mutable std::vector<std::shared_ptr<ParameterTable>> spareTables;
 };
 
 namespace {
+
+// Extracts the particles of the declaration from the registers, and files what it made.
+std::shared_ptr<const ParticleExtraction> Extract(Runtime& rt,
+                                                  const ProcedureDeclaration& declaration) {
+    auto extraction = std::make_shared<ParticleExtraction>();
+    extraction->declaration = &declaration;
+    const QString key = rt.MarkedSentence;
+    extraction->markedSentenceBefore = PooledText(rt.MarkedSentence);
+    extraction->argWoBefore = PooledText(rt.ArgWo);
+    extraction->argHeBefore = PooledText(rt.ArgHe);
+    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
+    for (const QString& text : texts)
+        extraction->arguments.push_back(PlanOfValue(rt, text));
+    extraction->markedSentence = PooledText(rt.MarkedSentence);
+    extraction->argWo = PooledText(rt.ArgWo);
+    extraction->argHe = PooledText(rt.ArgHe);
+    extraction->commandWord = PooledText(rt.CommandWord);
+    // Statements made while the program runs come here too: the memo stays bounded.
+    constexpr qsizetype kMostExtractions = 256;
+    auto& extractions = declaration.extractions;
+    if (extractions.size() >= kMostExtractions) extractions.clear();
+    extractions.insert(key, extraction);
+    return extraction;
+}
 
 std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
     auto declaration = std::make_shared<ProcedureDeclaration>();
@@ -113,7 +151,10 @@ std::shared_ptr<const ProcedureDeclaration> TakeApart(const QString& list) {
         const qsizetype open = item.indexOf(u'［');
         ProcedureDeclaration::Parameter parameter;
         parameter.malformed = close < 0;
-        parameter.key = ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1));
+        // From the pool, like the names that read the parameter: the table then knows
+        // the key it was given last by its characters.
+        parameter.key =
+            PooledText(ToFullWidth(close < 0 ? QString() : item.mid(open + 1, close - open - 1)));
         QString particle = close < 0 ? Trim(item) : Trim(item.mid(close + 1));
         if (particle == QStringLiteral("に")) particle = QStringLiteral("へ");
         particles.append(particle);
@@ -137,40 +178,32 @@ std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QSt
 }
 
 // The plans of the arguments of the declared parameters, taken from the particles of the
-// statement being executed. The registers are left as the extraction leaves them.
-std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration) {
+// statement being executed. The registers are left as the extraction leaves them. A
+// statement's look-up keeps the extraction it made last.
+std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration,
+                                             ProcedureLookup* statement) {
     if (declaration.anyMalformed) {
         for (const auto& parameter : declaration.parameters)
             if (parameter.malformed)
                 ReportErrorText(rt, QStringLiteral("引数指定に間違いがあります"),
                                 kStyleExclamation);
     }
-    auto& extractions = declaration.extractions;
-    auto known = extractions.find(rt.MarkedSentence);
-    if (known != extractions.end() && known->argWoBefore == rt.ArgWo &&
-        known->argHeBefore == rt.ArgHe) {
-        rt.MarkedSentence = known->markedSentence;
-        rt.ArgWo = known->argWo;
-        rt.ArgHe = known->argHe;
-        rt.CommandWord = known->commandWord;
-        return known->arguments;
+    std::shared_ptr<const ParticleExtraction> known;
+    if (statement && statement->extraction && statement->extraction->Fits(declaration, rt) &&
+        FastPaths()) {
+        known = statement->extraction;
+    } else {
+        auto found = declaration.extractions.constFind(rt.MarkedSentence);
+        if (found != declaration.extractions.constEnd() && found.value()->Fits(declaration, rt))
+            known = found.value();
     }
-
-    ProcedureDeclaration::Extraction extraction;
-    const QString key = rt.MarkedSentence;
-    extraction.argWoBefore = rt.ArgWo;
-    extraction.argHeBefore = rt.ArgHe;
-    const QStringList texts = ExtractParticleList(rt, declaration.particles).split(u'\t');
-    for (const QString& text : texts)
-        extraction.arguments.push_back(PlanOfValue(rt, text));
-    extraction.markedSentence = rt.MarkedSentence;
-    extraction.argWo = rt.ArgWo;
-    extraction.argHe = rt.ArgHe;
-    extraction.commandWord = rt.CommandWord;
-    // Statements made while the program runs come here too: the memo stays bounded.
-    constexpr qsizetype kMostExtractions = 256;
-    if (extractions.size() >= kMostExtractions) extractions.clear();
-    return extractions.insert(key, std::move(extraction))->arguments;
+    if (!known) known = Extract(rt, declaration);
+    if (statement) statement->extraction = known;
+    AssignText(rt.MarkedSentence, known->markedSentence);
+    AssignText(rt.ArgWo, known->argWo);
+    AssignText(rt.ArgHe, known->argHe);
+    AssignText(rt.CommandWord, known->commandWord);
+    return known->arguments;
 }
 
 // A table for the parameters of a call, one of an earlier call when there is one.
@@ -235,9 +268,14 @@ void ReportRunawayRecursion(Runtime& rt, const QString& name) {
     rt.RunStatus = 1;
 }
 
-// EvaluateList (text), with the pieces of the text planned once for the statement.
-QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
-    if (!statement) return EvaluateList(rt, text);
+// EvaluateList (text), with the pieces of the text planned once for the statement; a
+// single piece gives its value as evaluated (a whole number stays a number).
+Evaluated ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statement) {
+    Evaluated list;
+    if (!statement) {
+        list.text = EvaluateList(rt, text);
+        return list;
+    }
     const bool same = statement->argumentText.isSharedWith(text) || statement->argumentText == text;
     if (!same || statement->argumentPieces.empty()) {
         statement->argumentPieces.clear();
@@ -247,13 +285,13 @@ QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statemen
     }
     // Held: a call further in may plan the statement again.
     const std::vector<ValuePlanRef> pieces = statement->argumentPieces;
-    if (pieces.size() == 1) return ValueOf(rt, *pieces.front());
-    QString joined;
+    if (pieces.size() == 1) return Evaluate(rt, *pieces.front());
+    QString& joined = list.text;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) joined += u',';
         joined += EscapeSeparators(ValueOf(rt, *pieces[i]));
     }
-    return joined;
+    return list;
 }
 
 // The variable named like the procedure, which holds a statement's を-argument while
@@ -261,30 +299,32 @@ QString ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statemen
 // statement, the entry is found without a look-up.
 class ArgumentVariable {
   public:
-    ArgumentVariable(Runtime& rt, const QString& name, VariableRef* ref)
-        : rt_(rt), name_(name), ref_(ref && !HasParenthesis(name) ? ref : nullptr) {}
+    ArgumentVariable(Runtime& rt, const QString& name, ProcedureLookup* statement)
+        : rt_(rt),
+          name_(name),
+          ref_(statement && IsPlain(name, *statement) ? &statement->variable : nullptr) {}
 
-    void Hold(const QString& value) {
+    void Hold(const Evaluated& value) {
         if (ref_) {
-            Evaluated before = GetVariableValue(rt_, name_, *ref_);
-            saved_ = before.Text();
-            StoreVariable(rt_, name_, *ref_, value);
+            saved_ = GetVariableValue(rt_, name_, *ref_);
+            Store(value);
         } else {
-            saved_ = GetVariable(rt_, name_);
-            SetVariable(rt_, name_, value);
+            saved_.text = GetVariable(rt_, name_);
+            SetVariable(rt_, name_, value.Text());
         }
     }
     void PutBack() {
-        const bool missing = saved_ == kNotFound;
+        // A number never reads as "{no}".
+        const bool missing = !saved_.isNumber && saved_.text == kNotFound;
         if (ref_) {
             if (missing)
                 RemoveVariable(rt_, name_, *ref_);
             else
-                StoreVariable(rt_, name_, *ref_, saved_);
+                Store(saved_);
         } else if (missing) {
             RemoveVariable(rt_, name_);
         } else {
-            SetVariable(rt_, name_, saved_);
+            SetVariable(rt_, name_, saved_.Text());
         }
     }
 
@@ -292,18 +332,44 @@ class ArgumentVariable {
     static bool HasParenthesis(const QString& name) {
         return name.contains(u'（') || name.contains(u'(');
     }
+    // A name without a parenthesis; the statement's look-up remembers the name it
+    // found so last.
+    static bool IsPlain(const QString& name, ProcedureLookup& statement) {
+        if (SameText(name, statement.plainName) && FastPaths()) return true;
+        if (HasParenthesis(name)) return false;
+        statement.plainName = name;
+        return true;
+    }
+    // A whole number is kept as the number, as an assignment keeps it.
+    void Store(const Evaluated& value) {
+        VariableEntry* entry =
+            value.isNumber && FastPaths() ? DirectVariable(rt_, name_, *ref_) : nullptr;
+        if (entry)
+            entry->SetWholeNumber(value.number);
+        else
+            StoreVariable(rt_, name_, *ref_, value.Text());
+    }
     Runtime& rt_;
     const QString& name_;
     VariableRef* ref_;
-    QString saved_;
+    Evaluated saved_;
 };
+
+// A parameter that receives a whole number keeps it as the number, as a variable
+// does: its reader in arithmetic (Ｎ－１) needs neither a format nor a parse.
+void PutParameter(ParameterTable& table, const QString& key, const Evaluated& value) {
+    if (value.isNumber && IsExactWholeNumber(value.number) && FastPaths())
+        table.PutWholeNumber(key, value.number);
+    else
+        table.Put(key, value.Text());
+}
 
 // The call once the body is known: parameters, the command-form argument, the body.
 // Everything the call passes on is evaluated in the caller's parameter table, before
 // the call's own table replaces it (Ｎ－１をフィボ inside フィボ means the caller's Ｎ).
 bool Call(Runtime& rt, const QString& name, int32_t first,
           std::shared_ptr<const ProcedureDeclaration> declaration, QObject* object,
-          bool fromStatement, const QStringList* callArguments,
+          bool fromStatement, const CallArguments* callArguments,
           ProcedureLookup* statement = nullptr) {
     if (rt.ProcedureDepth >= kMaxProcedureDepth) {
         ReportRunawayRecursion(rt, name);
@@ -314,7 +380,7 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     // before the particle extraction moves the register.
     const bool commandForm = fromStatement && name == rt.CommandWord;
     std::vector<ValuePlanRef> arguments;
-    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration);
+    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration, statement);
     // Taken before anything is evaluated: an evaluation may run statements.
     const QString commandArgument = commandForm ? rt.ArgWo : QString();
 
@@ -323,17 +389,18 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
         table = TableFor(*declaration);
         const auto& parameters = declaration->parameters;
         for (size_t i = 0; i < parameters.size(); ++i) {
-            QString value;
+            const auto at = static_cast<qsizetype>(i);
             if (callArguments)
-                value = callArguments->value(static_cast<qsizetype>(i));
-            else if (i < arguments.size())
-                value = ValueOf(rt, *arguments[i]);
-            table->Put(parameters[i].key, std::move(value));
+                PutParameter(*table, parameters[i].key,
+                             at < callArguments->size() ? (*callArguments)[at] : Evaluated());
+            else
+                PutParameter(*table, parameters[i].key,
+                             i < arguments.size() ? Evaluate(rt, *arguments[i]) : Evaluated());
         }
     }
 
     const bool passArgument = !commandArgument.isEmpty();
-    ArgumentVariable variable(rt, name, statement ? &statement->variable : nullptr);
+    ArgumentVariable variable(rt, name, statement);
     if (passArgument) variable.Hold(ArgumentList(rt, commandArgument, statement));
 
     // A window object whose event runs this becomes the current window once windows exist.
@@ -376,7 +443,7 @@ bool RenewProcedureLookup(Runtime& rt, const QString& name, ProcedureLookup& loo
 }
 
 bool CallProcedure(Runtime& rt, const QString& name, ProcedureLookup& lookup,
-                   const QStringList* callArguments) {
+                   const CallArguments* callArguments) {
     if (!LookUpProcedure(rt, name, lookup)) return false;
     // The name is the caller's own text, not a register; the lookup's parts are copied
     // into the call, since a call further in may renew the lookup.
@@ -399,8 +466,13 @@ bool CallStatementProcedure(Runtime& rt, const QString& text, StatementProcedure
         return Call(rt, name, procedure.whole.first, procedure.whole.declaration, nullptr, true,
                     nullptr, &procedure.whole);
     }
-    const qsizetype wo = text.lastIndexOf(u'を');
-    if (wo >= 0) rt.Response = text.left(wo);
+    if (!procedure.cut || !FastPaths()) {
+        const qsizetype wo = text.lastIndexOf(u'を');
+        procedure.hasWo = wo >= 0;
+        procedure.beforeWo = wo >= 0 ? text.left(wo) : QString();
+        procedure.cut = true;
+    }
+    if (procedure.hasWo) rt.Response = procedure.beforeWo;
     const QString name = rt.CommandWord;
     if (LookUpProcedure(rt, name, procedure.word))
         return Call(rt, name, procedure.word.first, procedure.word.declaration, nullptr, true,

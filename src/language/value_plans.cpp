@@ -7,6 +7,7 @@
 
 #include "core/caches.h"
 #include "core/number_text.h"
+#include "core/program.h"
 #include "core/runtime.h"
 #include "core/text_pool.h"
 #include "language/arithmetic.h"
@@ -165,6 +166,15 @@ double NumberOf(Runtime& rt, const ValuePlan& plan) {
                 if (entry && !ReadsAsMissing(*entry)) {
                     LeaveNoArgument(rt);
                     return VariableNumber(*entry);
+                }
+                // With no full-width retry to make, a parameter of the call comes next.
+                const ParameterTable* parameters = rt.Parameters.get();
+                if ((entry || !parts.narrow) && parameters && FastPaths()) {
+                    const VariableEntry* parameter = parameters->FindEntry(parts.wideName);
+                    if (parameter && !ReadsAsMissing(*parameter)) {
+                        LeaveNoArgument(rt);
+                        return VariableNumber(*parameter);
+                    }
                 }
             }
             return ResolveName(rt, parts, memo, true).Number();

@@ -297,8 +297,9 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             return TextValue(ReadElement(rt, wide, *memo.indices));
         }
         if (const ParameterTable* parameters = rt.Parameters.get()) {
-            if (const QString* parameter = parameters->Find(parts.wideName)) {
-                if (!IsNotFound(*parameter)) return TextValue(*parameter);
+            // A parameter holding a whole number stays a number, as a variable does.
+            if (const VariableEntry* parameter = parameters->FindEntry(parts.wideName)) {
+                if (!ReadsAsMissing(*parameter)) return VariableValue(*parameter);
             }
         }
         QString function = CallFunction(rt, name, memo.function);
@@ -312,7 +313,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         // A procedure called from an expression receives its arguments in the variable
         // named like it (or in its declared parameters) and leaves its result there.
         const bool passArgument = parts.hasArgument && parts.resultVariable;
-        QStringList callArguments;
+        CallArguments callArguments;
         if (passArgument) {
             if (!memo.listPieces) {
                 std::vector<ValuePlanRef> pieces;
@@ -326,18 +327,17 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
             // hide the procedure from its own body: フィボ（Ｎ－１） inside フィボ calls it.
             const std::vector<ValuePlanRef>& pieces = *memo.listPieces;
             if (pieces.size() == 1) {
-                QString value = ValueOf(rt, *pieces.front());
+                Evaluated value = Evaluate(rt, *pieces.front());
                 if (DeclaresParameters(rt, name, memo.procedure))
                     callArguments.append(std::move(value));
                 else
-                    StoreVariable(rt, name, memo.variable, value);
+                    StoreVariable(rt, name, memo.variable, value.Text());
             } else {
-                QVarLengthArray<Evaluated, 4> values;
+                CallArguments values;
                 for (const ValuePlanRef& piece : pieces)
                     values.append(Evaluate(rt, *piece));
                 if (DeclaresParameters(rt, name, memo.procedure)) {
-                    for (const Evaluated& value : values)
-                        callArguments.append(value.Text());
+                    callArguments = std::move(values);
                 } else {
                     StoreArgumentList(rt, name, memo.variable, values.data(), values.size());
                 }

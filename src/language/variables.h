@@ -51,8 +51,9 @@ inline double VariableNumber(const VariableEntry& entry) {
     entry.state = TextEntryNumber::State::Both;
     return entry.number;
 }
-// The entry's value as an evaluation result (a whole number stays a number).
-inline Evaluated VariableValue(const VariableEntry& entry) {
+// The entry's value as an evaluation result (a whole number stays a number). Inlined:
+// it is the read of every variable in an expression.
+[[gnu::always_inline]] inline Evaluated VariableValue(const VariableEntry& entry) {
     Evaluated v;
     if (entry.state == TextEntryNumber::State::NumberOnly) {
         v.isNumber = true;

@@ -570,6 +570,24 @@ class PlanRun {
     ReportUnknownCommand(rt, plan.statement, done);
 }
 
+// The plan of a prepared sentence whose parse the parse cache holds (a command or a
+// plain assignment), or null.
+std::shared_ptr<StatementPlan> PlanOfParsedSentence(StatementCache& cache,
+                                                    const QString& statement) {
+    auto parsed = cache.parsed.constFind(statement);
+    if (parsed == cache.parsed.constEnd()) return nullptr;
+    StatementPlan plan;
+    plan.statement = statement;
+    plan.parsed = parsed.value();
+    plan.hostSubject = AddressesHost(statement, plan.parsed);
+    if (plan.parsed.code == kSentenceAssignment) {
+        plan.kind = StatementPlan::Kind::Assignment;
+        plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
+        if (plan.attribute == -1) plan.appendRight = AppendRightOf(plan.parsed);
+    }
+    return std::make_shared<StatementPlan>(std::move(plan));
+}
+
 // After a first run through the general path: a statement of one sentence whose parse
 // depends only on its text gets a plan.
 void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
@@ -586,19 +604,10 @@ void RememberPlan(Runtime& rt, const QString& key, const QString& statement) {
         return;
     }
     if (split.hasSeparator) return;
-    auto parsed = cache.parsed.constFind(statement);
-    if (parsed == cache.parsed.constEnd()) return;
-    StatementPlan plan;
-    plan.statement = statement;
-    plan.parsed = parsed.value();
-    plan.hostSubject = AddressesHost(statement, plan.parsed);
-    if (plan.parsed.code == kSentenceAssignment) {
-        plan.kind = StatementPlan::Kind::Assignment;
-        plan.attribute = LookupNumber(kAttributeTable, plan.parsed.commandWord);
-        if (plan.attribute == -1) plan.appendRight = AppendRightOf(plan.parsed);
+    if (auto plan = PlanOfParsedSentence(cache, statement)) {
+        StatementCache::Bound(cache.plans);
+        cache.plans.insert(key, std::move(plan));
     }
-    StatementCache::Bound(cache.plans);
-    cache.plans.insert(key, std::make_shared<StatementPlan>(std::move(plan)));
 }
 
 [[gnu::noinline]] void ReportTooManyNestedStatements(Runtime& rt, const QString& text) {
@@ -659,16 +668,132 @@ bool RunErrorProcedure(Runtime& rt, const QString& name) {
     return CallProcedure(rt, name);
 }
 
+// A statement text of several sentences, taken apart as RunSentences takes it apart:
+// the statements it runs, in order. It depends only on the text.
+struct SentencesPlan {
+    struct Step {
+        QString text;
+        // Run as the innermost sentence of the split (RunStatement), not as a statement
+        // of its own (RunComnd).
+        bool innermost = false;
+        // A stop or a procedure's exit before this step ends the statement.
+        bool checked = true;
+        StatementSlot slot;
+    };
+    std::vector<Step> steps;
+};
+
+namespace {
+
+// The steps of RunShortSentences and RunRest for a prepared text of several sentences,
+// or null for a text of one sentence (or one もし with its branches).
+std::shared_ptr<SentencesPlan> PlanSentences(Runtime& rt, const QString& prepared) {
+    StatementCache& cache = *rt.Statements;
+    const SentenceSplit first = Cached(cache.splits, prepared, SplitAtLastFullStop);
+    if (!first.hasSeparator || first.wholeIsOne) return nullptr;
+    auto plan = std::make_shared<SentencesPlan>();
+    QStringList rests;
+    QString current = prepared;
+    for (;;) {
+        const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
+        if (!split.hasSeparator || split.wholeIsOne) break;
+        rests.append(split.rest);
+        const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
+        current = head.empty ? QString() : head.text;
+        if (current.isEmpty()) break;
+    }
+    if (!current.isEmpty()) plan->steps.push_back({current, true, false, {}});
+    for (qsizetype i = rests.size() - 1; i >= 0; --i) {
+        QString rest = rests[i];
+        for (;;) {
+            const SentenceSplit split = Cached(cache.splits, rest, SplitAtLastFullStop);
+            if (!split.hasSeparator || split.wholeIsOne) {
+                plan->steps.push_back({rest, split.hasSeparator, true, {}});
+                break;
+            }
+            plan->steps.push_back({split.head, false, true, {}});
+            rest = split.rest;
+        }
+    }
+    return plan;
+}
+
+void RunPlannedSentences(Runtime& rt, SentencesPlan& plan) {
+    for (SentencesPlan::Step& step : plan.steps) {
+        if (step.checked && (rt.StopRequested || rt.ExitProcedure)) return;
+        if (!step.innermost) {
+            RunComnd(rt, step.text, step.slot);
+        } else if (step.slot.plan) {
+            // The innermost sentence is no statement of its own: no nesting level of
+            // its own either.
+            RunPlan(rt, *step.slot.plan);
+        } else {
+            RunStatement(rt, step.text);
+            if (!step.slot.looked) {
+                step.slot.looked = true;
+                StatementCache& cache = *rt.Statements;
+                const SentenceSplit split = Cached(cache.splits, step.text, SplitAtLastFullStop);
+                if (!split.hasSeparator) step.slot.plan = PlanOfParsedSentence(cache, step.text);
+            }
+        }
+    }
+}
+
+// RunComnd (text) for a text of several sentences whose slot holds their plan.
+void RunSentencesOfSlot(Runtime& rt, const QString& text, StatementSlot& slot) {
+    ConnectErrorProcedure(rt);
+    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
+    if (!EnterStatement(rt, text)) return;
+    try {
+        // Held: a statement run from here may make the slot anew.
+        const std::shared_ptr<SentencesPlan> plan = slot.sentences;
+        RunPlannedSentences(rt, *plan);
+    } catch (...) {
+        ReportEscapedFailure(rt);
+    }
+    LeaveStatement(rt);
+}
+
+// After the first run of a slot's text that has no plan: a short text of several
+// sentences gets its steps.
+void PlanSentencesOfSlot(Runtime& rt, const QString& statement, StatementSlot& slot) {
+    const auto prepared = rt.Statements->prepared.constFind(statement);
+    if (prepared == rt.Statements->prepared.constEnd() || prepared->empty ||
+        prepared->text.size() > kLongStatement)
+        return;
+    const QString text = prepared->text;
+    slot.sentences = PlanSentences(rt, text);
+}
+
+}  // namespace
+
+namespace {
+
+// RunComnd (text, slot) for a slot without the plan of one sentence: the first run of
+// its text, or the steps of several sentences. Kept out of the way of the planned
+// statements, which are most.
+[[gnu::noinline]] void RunUnplanned(Runtime& rt, const QString& text, StatementSlot& slot) {
+    // A slot with the steps of several sentences has no plan of one.
+    if (slot.sentences && FastPaths()) {
+        RunSentencesOfSlot(rt, text, slot);
+        return;
+    }
+    // A copy: a statement run from here may make the slot anew.
+    const QString statement = text;
+    RunComnd(rt, statement);
+    if (!slot.looked && SameText(text, statement)) {
+        // The first run planned the text if it can be planned at all.
+        slot.looked = true;
+        slot.plan = rt.Statements->plans.value(statement);
+        if (!slot.plan && FastPaths()) PlanSentencesOfSlot(rt, statement, slot);
+    }
+}
+
+}  // namespace
+
 void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
     if (!slot.plan || !FastPaths()) {
-        // A copy: a statement run from here may make the slot anew.
-        const QString statement = text;
-        RunComnd(rt, statement);
-        if (!slot.looked && SameText(text, statement)) {
-            // The first run planned the text if it can be planned at all.
-            slot.looked = true;
-            slot.plan = rt.Statements->plans.value(statement);
-        }
+        RunUnplanned(rt, text, slot);
         return;
     }
     if (!EnterStatement(rt, text)) return;
