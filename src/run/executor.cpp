@@ -633,35 +633,42 @@ inline void LeaveStatement(Runtime& rt) {
     --rt.NestingDepth;
 }
 
+// What every way into the executor does around the statement it runs: the error
+// procedure's hook, the retired plans let go at the outermost level (where no statement
+// runs, so none is in use), the nesting bound, and the guard that keeps anything the
+// statement throws from its caller (what ran out of memory is said at its line).
+template <class Body>
+[[gnu::always_inline]] inline void RunGuarded(Runtime& rt, const QString& text, Body body) {
+    ConnectErrorProcedure(rt);
+    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
+    if (!EnterStatement(rt, text)) return;
+    try {
+        body();
+    } catch (...) {
+        ReportEscapedFailure(rt);
+    }
+    LeaveStatement(rt);
+}
+
 }  // namespace
 
 void RunComnd(Runtime& rt, const QString& text) {
     if (text.isEmpty()) return;
-    ConnectErrorProcedure(rt);
-    // No statement runs at the outermost level, so no retired plan is in use.
-    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
-    if (!EnterStatement(rt, text)) return;
-    try {
+    RunGuarded(rt, text, [&] {
         StatementCache& cache = *rt.Statements;
         auto planned = FastPaths() ? cache.plans.constFind(text) : cache.plans.constEnd();
         if (planned != cache.plans.constEnd()) {
             // Held by a reference count: the statement may fill the cache while it runs.
             const std::shared_ptr<StatementPlan> plan = planned.value();
             RunPlan(rt, *plan);
-        } else {
-            const PreparedStatement prepared = Cached(cache.prepared, text, Prepare);
-            if (!prepared.empty) {
-                RunSentences(rt, prepared.text);
-                if (prepared.text.size() <= kLongStatement && FastPaths())
-                    RememberPlan(rt, text, prepared.text);
-            }
+            return;
         }
-    } catch (...) {
-        // Nothing a statement does may escape to its caller; what ran out of memory is
-        // said at the statement's line.
-        ReportEscapedFailure(rt);
-    }
-    LeaveStatement(rt);
+        const PreparedStatement prepared = Cached(cache.prepared, text, Prepare);
+        if (prepared.empty) return;
+        RunSentences(rt, prepared.text);
+        if (prepared.text.size() <= kLongStatement && FastPaths())
+            RememberPlan(rt, text, prepared.text);
+    });
 }
 
 bool RunErrorProcedure(Runtime& rt, const QString& name) {
@@ -741,17 +748,11 @@ void RunPlannedSentences(Runtime& rt, SentencesPlan& plan) {
 
 // RunComnd (text) for a text of several sentences whose slot holds their plan.
 void RunSentencesOfSlot(Runtime& rt, const QString& text, StatementSlot& slot) {
-    ConnectErrorProcedure(rt);
-    if (rt.NestingDepth == 0 && !rt.Statements->retired.empty()) rt.Statements->retired.clear();
-    if (!EnterStatement(rt, text)) return;
-    try {
+    RunGuarded(rt, text, [&] {
         // Held: a statement run from here may make the slot anew.
         const std::shared_ptr<SentencesPlan> plan = slot.sentences;
         RunPlannedSentences(rt, *plan);
-    } catch (...) {
-        ReportEscapedFailure(rt);
-    }
-    LeaveStatement(rt);
+    });
 }
 
 // After the first run of a slot's text that has no plan: a short text of several
@@ -796,17 +797,9 @@ void RunComnd(Runtime& rt, const QString& text, StatementSlot& slot) {
         RunUnplanned(rt, text, slot);
         return;
     }
-    if (!EnterStatement(rt, text)) return;
-    try {
-        // Not held by a reference count of its own: a slot made anew while the
-        // statement runs retires its plan instead of destroying it.
-        RunPlan(rt, *slot.plan);
-    } catch (...) {
-        // Nothing a statement does may escape to its caller; what ran out of memory is
-        // said at the statement's line.
-        ReportEscapedFailure(rt);
-    }
-    LeaveStatement(rt);
+    // Not held by a reference count of its own: a slot made anew while the statement
+    // runs retires its plan instead of destroying it.
+    RunGuarded(rt, text, [&] { RunPlan(rt, *slot.plan); });
 }
 
 }  // namespace vorn
