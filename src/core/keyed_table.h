@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -114,13 +113,6 @@ inline bool IsExactWholeNumber(double value) {
     // Below 10^15 the conversion to a 64-bit whole number is exact for whole numbers
     // and cheaper than std::trunc on the baseline instruction set.
     return std::fabs(value) < 1e15 && static_cast<double>(static_cast<int64_t>(value)) == value;
-}
-
-// Stamps tell the states of all tables apart: a table takes a new one from this count
-// whenever it changes, so an equal stamp means the same table, unchanged.
-inline uint64_t NextTableStamp() {
-    static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 template <class V>
@@ -256,7 +248,6 @@ class KeyedTable {
     // PutKeyed: storing a key replaces an existing entry but keeps its first spelling.
     Entry& Put(const QString& key, V value) {
         Entry& entry = Add(key);
-        if (!(entry.Value() == value)) stamp_ = NextTableStamp();
         entry.Set(std::move(value));
         return entry;
     }
@@ -264,8 +255,6 @@ class KeyedTable {
     // only when something reads it.
     Entry& PutWholeNumber(const QString& key, double number) requires std::is_same_v<V, QString> {
         Entry& entry = Add(key);
-        if (entry.state != TextEntryNumber::State::NumberOnly || entry.number != number)
-            stamp_ = NextTableStamp();
         entry.SetWholeNumber(number);
         return entry;
     }
@@ -287,7 +276,6 @@ class KeyedTable {
             slot = std::make_shared<Entry>();
             slot->name = key;
             slot->sequence = ++sequence_;
-            stamp_ = NextTableStamp();
         } else if (!slot->live) {
             Revive(*slot, key);
         }
@@ -300,7 +288,6 @@ class KeyedTable {
         // The same spelling needs no copy.
         if (QStringView(entry.name) != QStringView(key)) entry.name = key;
         --dead_;
-        stamp_ = NextTableStamp();
     }
     bool Remove(const QString& key) {
         Entry* entry = FindEntry(key);
@@ -312,7 +299,6 @@ class KeyedTable {
     void RemoveEntry(Entry& entry) {
         entry.live = false;
         ++dead_;
-        stamp_ = NextTableStamp();
         // Dead entries are dropped once they are many: names that come and go stay cheap,
         // names that only go do not pile up.
         if (dead_ > 64 && dead_ > Size()) Purge();
@@ -324,12 +310,8 @@ class KeyedTable {
         }
         items_.clear();
         dead_ = 0;
-        stamp_ = NextTableStamp();
     }
     qsizetype Size() const { return items_.size() - dead_; }
-    // Changes with every Put that changes the table, every removal and every Clear (not
-    // with writes through the pointers Find gives).
-    uint64_t Stamp() const { return stamp_; }
 
     template <class F>
     void ForEach(F&& f) const {
@@ -396,7 +378,6 @@ class KeyedTable {
     mutable EntryRef recentEntry_;
     qsizetype dead_ = 0;
     uint64_t sequence_ = 0;
-    uint64_t stamp_ = NextTableStamp();
 };
 
 // A set of names that remembers the order of first insertion (VariableNames). Removal

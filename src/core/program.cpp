@@ -20,13 +20,6 @@ void Program::Prepare(const QString& programText, const QStringList& rawLines,
     IndexLabels(programText, rawLines);
 }
 
-void Program::Clear() {
-    depths_.clear();
-    labels_.clear();
-    labelsOf_.clear();
-    labelsKnown_ = false;
-}
-
 ProgramNode& Program::Slot(qsizetype n) {
     const size_t block = static_cast<size_t>(n) >> kBlockBits;
     if (block >= blocks_.size()) blocks_.resize(block + 1);

@@ -89,8 +89,6 @@ class Program {
         jumpLine_ = line;
     }
 
-    void Clear();
-
   private:
     static constexpr int kBlockBits = 8;
     ProgramNode& Slot(qsizetype n);

@@ -87,10 +87,6 @@ bool LoopExit(const Runtime& rt) {
     return rt.StopRequested || rt.ExitProcedure || rt.ExitLoop;
 }
 
-bool IsClosingLine(const QString& line) {
-    return line.contains(QStringLiteral("繰り返")) && line.contains(QStringLiteral("終わり"));
-}
-
 // A line that opens a block loop of its own. Only needed to skip nested loops whole
 // while a loop is being left; running lines finds nested ends by itself.
 bool OpensBlockLoop(const QString& line) {
@@ -233,12 +229,12 @@ qsizetype FindClosingLine(Runtime& rt, qsizetype first) {
     int nested = 0;
     qsizetype n = first;
     for (; n < rt.ProgramLines.size(); ++n) {
-        const QString line = Trim(rt.ProgramLines[n]);
-        if (line == QStringLiteral("終わり")) break;
-        if (IsClosingLine(line)) {
+        const ProgramNode& line = ProgramLine(rt, n);
+        if (line.kind == LineKind::ProcedureEnd) break;
+        if (line.kind == LineKind::LoopClosing) {
             if (nested == 0) break;
             --nested;
-        } else if (OpensBlockLoop(line)) {
+        } else if (OpensBlockLoop(line.text)) {
             ++nested;
         }
     }
@@ -306,8 +302,8 @@ qsizetype AfterMissingLoopEnd(Runtime& rt, qsizetype head, qsizetype n) {
     return n;
 }
 
-bool IsProcedureEndOrBeyond(const Runtime& rt, qsizetype n) {
-    return n >= rt.ProgramLines.size() || Trim(rt.ProgramLines[n]) == QStringLiteral("終わり");
+bool IsProcedureEndOrBeyond(Runtime& rt, qsizetype n) {
+    return n >= rt.ProgramLines.size() || ProgramLine(rt, n).kind == LineKind::ProcedureEnd;
 }
 
 // Continues after the closing line of the loop whose first body line is `first`,

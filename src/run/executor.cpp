@@ -380,9 +380,9 @@ qsizetype DescendLongText(const QString& text, std::vector<Span>& rests) {
 // pass that caches nothing.
 constexpr qsizetype kLongStatement = 512;
 
-void RunShortSentences(Runtime& rt, const QString& text) {
-    StatementCache& cache = *rt.Statements;
-    QStringList rests;
+// The descent of the sentence split through the statement caches: the innermost
+// statement ("" when nothing is left to run there), the rests outermost first.
+QString DescendShortText(StatementCache& cache, const QString& text, QStringList& rests) {
     QString current = text;
     for (;;) {
         const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
@@ -392,6 +392,12 @@ void RunShortSentences(Runtime& rt, const QString& text) {
         current = head.empty ? QString() : head.text;
         if (current.isEmpty()) break;
     }
+    return current;
+}
+
+void RunShortSentences(Runtime& rt, const QString& text) {
+    QStringList rests;
+    const QString current = DescendShortText(*rt.Statements, text, rests);
     if (!current.isEmpty()) RunStatement(rt, current);
     for (qsizetype i = rests.size() - 1; i >= 0; --i) {
         if (rt.StopRequested || rt.ExitProcedure) return;
@@ -700,15 +706,7 @@ std::shared_ptr<SentencesPlan> PlanSentences(Runtime& rt, const QString& prepare
     if (!first.hasSeparator || first.wholeIsOne) return nullptr;
     auto plan = std::make_shared<SentencesPlan>();
     QStringList rests;
-    QString current = prepared;
-    for (;;) {
-        const SentenceSplit split = Cached(cache.splits, current, SplitAtLastFullStop);
-        if (!split.hasSeparator || split.wholeIsOne) break;
-        rests.append(split.rest);
-        const PreparedStatement head = Cached(cache.prepared, split.head, Prepare);
-        current = head.empty ? QString() : head.text;
-        if (current.isEmpty()) break;
-    }
+    const QString current = DescendShortText(cache, prepared, rests);
     if (!current.isEmpty()) plan->steps.push_back({current, true, false, {}});
     for (qsizetype i = rests.size() - 1; i >= 0; --i) {
         QString rest = rests[i];
