@@ -4,6 +4,7 @@
 // objects: every question answers "none".
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -44,8 +45,13 @@ class ObjectSystem {
     virtual void EndOfRun(Runtime& rt) = 0;
 };
 
-// The process's object system, or null.
-ObjectSystem* Objects();
-void SetObjects(ObjectSystem* objects);
+// The runtime's object system, or null. Each runtime owns its own (registry, windows),
+// made by the factory the widget side registers.
+ObjectSystem* Objects(const Runtime& rt);
+using ObjectSystemFactory = std::unique_ptr<ObjectSystem> (*)(Runtime& rt);
+void SetObjectSystemFactory(ObjectSystemFactory factory);
+// Gives the runtime its object system when it has none yet and the factory can make one
+// (it answers null in a process without a widget application).
+void EnsureObjects(Runtime& rt);
 
 }  // namespace vorn
