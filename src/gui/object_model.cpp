@@ -266,7 +266,10 @@ void GuiObjects::WindowClosed(VornWindow* window) {
     NamesChanged();
     // The main window stays until the next run loads it afresh; others go once no
     // event of theirs is on the stack.
-    if (window != mainWindow_) window->deleteLater();
+    if (window != mainWindow_) {
+        window->deleteLater();
+        DeleteLeftOvers();
+    }
 }
 
 QString GuiObjects::ShowWindow(Runtime&, const QString& name, bool topmost, bool modal) {
@@ -441,6 +444,7 @@ QObject* GuiObjects::LoadKindControl(QString& name) {
 }
 
 QObject* GuiObjects::Make(QString& name, bool show) {
+    DeleteLeftOvers();
     name = Trim(name);
     if (WindowKindOfName(name)) return CreateWindow(name, show);
     if (name.startsWith(QStringLiteral("メニュー")) ||
@@ -501,9 +505,15 @@ void GuiObjects::Destroy(QObject* object) {
         if (it.value() == object) it.value() = nullptr;
     if (defaultObject == object) defaultObject = nullptr;
     if (ObjectData* data = DataOf(object)) data->deleted = true;
-    // Its own event may be on the stack: it goes when the event loop is back.
+    // Its own event may be on the stack: it goes when the event loop is back, or
+    // when the program next works with its objects outside any event.
     object->deleteLater();
+    DeleteLeftOvers();
     NamesChanged();
+}
+
+void GuiObjects::DeleteLeftOvers() {
+    if (eventDepth_ == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QImage GuiObjects::LoadPictureFile(const QString& path, bool* ok) {

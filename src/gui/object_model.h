@@ -90,6 +90,21 @@ class GuiObjects final : public ObjectSystem {
     void SetCurrentWindow(VornWindow* window);
     VornWindow* WindowOf(const QObject* object) const;
 
+    // Marks an event procedure running: objects deleted meanwhile go only once no
+    // event is on the stack any more.
+    class EventScope {
+      public:
+        explicit EventScope(GuiObjects& model) : model_(model) { ++model_.eventDepth_; }
+        ~EventScope() { --model_.eventDepth_; }
+        EventScope(const EventScope&) = delete;
+        EventScope& operator=(const EventScope&) = delete;
+
+      private:
+        GuiObjects& model_;
+    };
+    // Deletes what was deleted during events, when none is running now.
+    void DeleteLeftOvers();
+
     EventData events;
     QPointer<QObject> defaultObject;  // ついて
     QString currentObjectName;
@@ -115,6 +130,7 @@ class GuiObjects final : public ObjectSystem {
     std::vector<QPointer<VornWindow>> windows_;
     QHash<QString, PropertyPath> paths_;
     uint64_t pathsEpoch_ = 0;
+    int eventDepth_ = 0;
 };
 
 // A kind or form this build does not make yet says so through the error report.

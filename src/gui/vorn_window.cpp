@@ -173,6 +173,13 @@ QString KeyName(int code, int shiftState) {
     return name;
 }
 
+// Every event procedure runs through here, so the model knows when no event of its
+// objects is on the stack.
+bool CallEventProcedure(GuiObjects& model, const QString& name, QObject* object = nullptr) {
+    const GuiObjects::EventScope scope(model);
+    return CallProcedure(model.runtime(), name, object);
+}
+
 VornWindow::VornWindow(GuiObjects& model, bool isMain)
     : QWidget(nullptr), model_(model), isMain_(isMain) {
     setWindowTitle(QStringLiteral("Vornelia"));
@@ -205,7 +212,8 @@ void VornWindow::WatchControl(QObject* control) {
             if (rt.StopRequested) return;
             timerRunning = true;
             guard->stop();
-            CallProcedure(rt, QStringLiteral("タイマー%1が時間になった").arg(data->number), guard);
+            CallEventProcedure(model_, QStringLiteral("タイマー%1が時間になった").arg(data->number),
+                               guard);
             timerRunning = false;
             // On again, its interval from now, unless the procedure turned it off.
             if (guard && !data->deleted && !rt.StopRequested)
@@ -232,9 +240,9 @@ bool VornWindow::RunWindowEvent(const QString& phrase) {
     model_.SetCurrentWindow(this);
     const QPointer<VornWindow> guard(this);
     const QString type = windowType;
-    if (CallProcedure(rt, tag + phrase, this)) return true;
+    if (CallEventProcedure(model_, tag + phrase, this)) return true;
     if (!guard || type == tag) return false;
-    return CallProcedure(rt, type + phrase, guard);
+    return CallEventProcedure(model_, type + phrase, guard);
 }
 
 bool VornWindow::RunEvent(const QString& kindName, int16_t number, const QString& phrase,
@@ -248,9 +256,9 @@ bool VornWindow::RunEvent(const QString& kindName, int16_t number, const QString
         const QString specific = data && !data->handleName.isEmpty()
                                      ? data->handleName
                                      : prefix + kindName + QString::number(number);
-        if (CallProcedure(rt, specific + phrase, object)) return true;
+        if (CallEventProcedure(model_, specific + phrase, object)) return true;
     }
-    return CallProcedure(rt, prefix + kindName + phrase, guard);
+    return CallEventProcedure(model_, prefix + kindName + phrase, guard);
 }
 
 bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -317,25 +325,23 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
 }
 
 void VornWindow::WindowKeyDown(int virtualKey, int shiftState) {
-    Runtime& rt = model_.runtime();
     model_.events.pressedKey = KeyName(virtualKey, shiftState);
     const QString key = model_.events.pressedKey;
     const QPointer<VornWindow> self(this);
     RunWindowEvent(QStringLiteral("でキーボードを押す"));
     if (self) RunWindowEvent(QStringLiteral("で") + key + QStringLiteral("を押す"));
     if (!self || !RunWindowEvent(QStringLiteral("でキーボード") + key + QStringLiteral("を押す")))
-        CallProcedure(rt, QStringLiteral("キーボード") + key + QStringLiteral("を押す"));
+        CallEventProcedure(model_, QStringLiteral("キーボード") + key + QStringLiteral("を押す"));
 }
 
 void VornWindow::WindowKeyUp(int virtualKey, int shiftState) {
-    Runtime& rt = model_.runtime();
     model_.events.pressedKey = KeyName(virtualKey, shiftState);
     const QString key = model_.events.pressedKey;
     const QPointer<VornWindow> self(this);
     RunWindowEvent(QStringLiteral("でキーボードを離す"));
     if (self) RunWindowEvent(QStringLiteral("で") + key + QStringLiteral("を離す"));
-    if (!CallProcedure(rt, key + QStringLiteral("を離す")))
-        CallProcedure(rt, QStringLiteral("キーボード") + key + QStringLiteral("を離す"));
+    if (!CallEventProcedure(model_, key + QStringLiteral("を離す")))
+        CallEventProcedure(model_, QStringLiteral("キーボード") + key + QStringLiteral("を離す"));
 }
 
 void VornWindow::WindowFileDrop(const QStringList& files) {
@@ -344,7 +350,7 @@ void VornWindow::WindowFileDrop(const QStringList& files) {
     bool oneAtATime = true;
     for (const QString& file : files) {
         rt.Response = file;
-        if (CallProcedure(rt, QStringLiteral("ドラッグ＆ドロップされた"))) continue;
+        if (CallEventProcedure(model_, QStringLiteral("ドラッグ＆ドロップされた"))) continue;
         if (self && RunWindowEvent(QStringLiteral("にドラッグ＆ドロップされた"))) continue;
         oneAtATime = false;
         break;
