@@ -30,6 +30,15 @@ class ObjectSystem {
         (void)name;
         return nullptr;
     }
+    // The kind name and number of an object (ボタン1, a window's name), or "".
+    virtual QString KindNameOf(Runtime& rt, const QObject* object) {
+        (void)rt;
+        (void)object;
+        return QString();
+    }
+    // Whether statements may be addressed to objects (extension components); when not,
+    // the executor does not ask RunExtensionCommand.
+    virtual bool TakesCommands() const { return true; }
     // Hands a command to the extension object named `subject`: nothing when there is no
     // such object, else true when the object does not know the command.
     virtual std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,

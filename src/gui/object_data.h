@@ -36,6 +36,7 @@ class ObjectData : public QObject {
     std::optional<int32_t> fillColor;
     std::optional<int32_t> maskColor;
     int tabIndex = 0;
+    int32_t handle = 0;  // its number in the handle table, given on first use
 };
 
 // The model's data of an object, or null for objects the model did not make.

@@ -1,7 +1,6 @@
 #include "gui/object_model.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
+#include "gui/drive_object.h"
 #include "gui/object_data.h"
 #include "gui/object_kinds.h"
 #include "gui/properties.h"
@@ -61,6 +61,7 @@ GuiObjects* Model(Runtime& rt) {
 GuiObjects::GuiObjects(Runtime& rt) : rt_(rt) {}
 
 GuiObjects::~GuiObjects() {
+    drives_.clear();
     for (const QPointer<VornWindow>& window : windows_)
         delete window.data();
 }
@@ -91,6 +92,10 @@ std::optional<bool> GuiObjects::RunExtensionCommand(Runtime&, const QString&, co
                                                     const QString&) {
     // Extension components come with the plugins; until then no subject is one.
     return std::nullopt;
+}
+
+QString GuiObjects::KindNameOf(Runtime&, const QObject* object) {
+    return KindName(object);
 }
 
 bool GuiObjects::ApplyBrowserCommand(Runtime&) {
@@ -302,6 +307,18 @@ bool GuiObjects::IsRegistered(const QString& key) const {
     return registry_.contains(Key(key));
 }
 
+int32_t GuiObjects::HandleOf(QObject* object) {
+    int32_t* handle = nullptr;
+    if (auto* window = qobject_cast<VornWindow*>(object))
+        handle = &window->handle;
+    else if (ObjectData* data = DataOf(object))
+        handle = &data->handle;
+    if (!handle) return 0;
+    // Numbers are never given twice, so a handle of an object that went names nothing.
+    if (*handle == 0) *handle = (nextHandle_ += 4);
+    return *handle;
+}
+
 void GuiObjects::NamesChanged() {
     ++rt_.Epoch;
 }
@@ -338,8 +355,16 @@ QObject* GuiObjects::SpecialName(QString& name, bool& normalisedKind) {
     }
     if (name == QStringLiteral("ウィンドウ０")) return mainWindow_.data();
     if (WindowKindOfName(name)) return FindWindow(name);
+    if (name.startsWith(QStringLiteral("ドライブ"))) {
+        const QString letter = ToHalfWidth(ValueOf(rt_, name.mid(4))).left(1).toUpper();
+        if (letter.isEmpty() || !letter.front().isLetter()) return nullptr;
+        for (const std::unique_ptr<DriveObject>& drive : drives_)
+            if (drive->letter() == letter) return drive.get();
+        return drives_.emplace_back(std::make_unique<DriveObject>(letter)).get();
+    }
+    // The common dialog, the printer and the turtle come with their issues.
     static const QString kNotYet[] = {QStringLiteral("選択ウィンドウ"), QStringLiteral("プリンタ"),
-                                      QStringLiteral("ドライブ"), QStringLiteral("カメ")};
+                                      QStringLiteral("カメ")};
     for (const QString& prefix : kNotYet)
         if (name.startsWith(prefix)) return nullptr;
     if (name.startsWith(QStringLiteral("タイマー"))) {
@@ -514,14 +539,6 @@ void GuiObjects::Destroy(QObject* object) {
 
 void GuiObjects::DeleteLeftOvers() {
     if (eventDepth_ == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QImage GuiObjects::LoadPictureFile(const QString& path, bool* ok) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (ok) *ok = !image.isNull();
-    return image;
 }
 
 // ---- Properties ---------------------------------------------------------------------

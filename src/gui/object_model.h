@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/objects.h"
@@ -19,6 +20,7 @@ namespace vorn {
 
 struct ObjectKind;
 class VornWindow;
+class DriveObject;
 
 // What the last events left for the functions that read them (押したボタン …).
 struct EventData {
@@ -53,6 +55,9 @@ class GuiObjects final : public ObjectSystem {
                                             const QString& verb, const QString& noun) override;
     bool ApplyBrowserCommand(Runtime& rt) override;
     QString ShowWindow(Runtime& rt, const QString& name, bool topmost, bool modal) override;
+    QString KindNameOf(Runtime& rt, const QObject* object) override;
+    // No extension components yet: statements never go to objects.
+    bool TakesCommands() const override { return false; }
     void Reset(Runtime& rt) override;
     void EndOfRun(Runtime& rt) override;
 
@@ -78,6 +83,8 @@ class GuiObjects final : public ObjectSystem {
     QString Qualified(const QString& name) const;
     void Register(const QString& key, QObject* object);
     bool IsRegistered(const QString& key) const;
+    // The stable number scripts see as the object's window handle.
+    int32_t HandleOf(QObject* object);
     // Names appear or go: compiled statements resolve again.
     void NamesChanged();
 
@@ -111,8 +118,6 @@ class GuiObjects final : public ObjectSystem {
     QPointer<QWidget> currentContainer;
     int16_t windowCount = 1;
     int32_t kindMaxIndex[13] = {};
-    // The picture loader the graphics side completes.
-    static QImage LoadPictureFile(const QString& path, bool* ok);
 
   private:
     const PropertyPath& PathOf(const QString& expression);
@@ -129,8 +134,10 @@ class GuiObjects final : public ObjectSystem {
     QPointer<VornWindow> mainWindow_;
     std::vector<QPointer<VornWindow>> windows_;
     QHash<QString, PropertyPath> paths_;
+    std::vector<std::unique_ptr<DriveObject>> drives_;
     uint64_t pathsEpoch_ = 0;
     int eventDepth_ = 0;
+    int32_t nextHandle_ = 0x10010;
 };
 
 // A kind or form this build does not make yet says so through the error report.

@@ -21,9 +21,11 @@
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
+#include "gui/drive_object.h"
 #include "gui/object_data.h"
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
+#include "gui/pictures.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -188,7 +190,7 @@ int CursorNumberOf(const QString& value, QCursor& cursor) {
         result = listed;
     } else if (value.size() > 3) {
         bool ok = false;
-        const QImage image = GuiObjects::LoadPictureFile(value, &ok);
+        const QImage image = LoadPictureFile(value, &ok);
         if (ok) {
             cursor = QCursor(QPixmap::fromImage(image));
             return 99;
@@ -332,8 +334,7 @@ const PropertyEntry kCommonProperties[] = {
          if (!data) return;
          data->pictureFile = c.text();
          bool ok = false;
-         const QImage image =
-             c.text().isEmpty() ? QImage() : GuiObjects::LoadPictureFile(c.text(), &ok);
+         const QImage image = c.text().isEmpty() ? QImage() : LoadPictureFile(c.text(), &ok);
          if (auto* button = qobject_cast<QAbstractButton*>(c.widget())) {
              button->setIcon(ok ? QIcon(QPixmap::fromImage(image)) : QIcon());
              if (ok) button->setIconSize(image.size());
@@ -365,6 +366,13 @@ const PropertyEntry kCommonProperties[] = {
     {u"マウスカーソル", ReadCursor, WriteCursor},
     {u"ヒント", [](PropertyContext& c) { return ValueText(c.widget()->toolTip()); },
      [](PropertyContext& c) { c.widget()->setToolTip(WidgetText(c.text())); }},
+    {u"ハンドル", [](PropertyContext& c) { return Number(c.model.HandleOf(&c.object)); }, nullptr},
+    {u"ＤＣハンドル", [](PropertyContext& c) { return Number(c.model.HandleOf(&c.object) + 1); },
+     nullptr},
+    {u"コンテキストハンドル",
+     [](PropertyContext& c) { return Number(c.model.HandleOf(&c.object) + 1); }, nullptr},
+    {u"イメージ", [](PropertyContext& c) { return Number(c.model.HandleOf(&c.object) + 2); },
+     nullptr},
     {u"オブジェクト名", [](PropertyContext& c) { return ToFullWidth(c.model.KindName(&c.object)); },
      nullptr},
     {u"オブジェクト数", [](PropertyContext& c) { return c.model.KindCount(&c.object); }, nullptr},
@@ -558,11 +566,37 @@ const PropertyEntry kWindowProperties[] = {
          WindowIn(c).iconFile = c.text();
          const QString file = c.text().section(QRegularExpression(QStringLiteral("[，、,]")), 0, 0);
          bool ok = false;
-         const QImage image = file.isEmpty() ? QImage() : GuiObjects::LoadPictureFile(file, &ok);
+         const QImage image = file.isEmpty() ? QImage() : LoadPictureFile(file, &ok);
          if (ok) WindowIn(c).setWindowIcon(QIcon(QPixmap::fromImage(image)));
      }},
     {u"再描画", [](PropertyContext& c) { return Flag(WindowIn(c).keepsDrawing); },
      [](PropertyContext& c) { WindowIn(c).keepsDrawing = c.value->number != 0; }},
+    {u"オブジェクト再描画", nullptr,
+     [](PropertyContext& c) { WindowIn(c).clipsControls = c.value->number != 0; }},
+    {u"描画モード", [](PropertyContext& c) { return Number(WindowIn(c).drawingMode); },
+     [](PropertyContext& c) { WindowIn(c).drawingMode = c.number(); }},
+    {u"描画スタイル", [](PropertyContext& c) { return Number(WindowIn(c).drawingStyle); },
+     [](PropertyContext& c) { WindowIn(c).drawingStyle = c.number(); }},
+    {u"変形", nullptr,
+     [](PropertyContext& c) {
+         // The shape comes from the window's picture, which the drawing side makes.
+         if (c.number() == 1) return ReportNotAvailable(c.rt(), QStringLiteral("変形"));
+         WindowIn(c).shaped = false;
+         WindowIn(c).clearMask();
+     }},
+    {u"オブジェクト再描画", nullptr,
+     [](PropertyContext& c) { WindowIn(c).clipsControls = c.value->number != 0; }},
+    {u"描画モード", [](PropertyContext& c) { return Number(WindowIn(c).drawingMode); },
+     [](PropertyContext& c) { WindowIn(c).drawingMode = c.number(); }},
+    {u"描画スタイル", [](PropertyContext& c) { return Number(WindowIn(c).drawingStyle); },
+     [](PropertyContext& c) { WindowIn(c).drawingStyle = c.number(); }},
+    {u"変形", nullptr,
+     [](PropertyContext& c) {
+         // The shape comes from the window's picture, which the drawing side makes.
+         if (c.number() == 1) return ReportNotAvailable(c.rt(), QStringLiteral("変形"));
+         WindowIn(c).shaped = false;
+         WindowIn(c).clearMask();
+     }},
     {u"位置固定", [](PropertyContext& c) { return Flag(WindowIn(c).fixedPosition); }, nullptr},
     {u"座標",
      [](PropertyContext& c) {
@@ -654,6 +688,7 @@ const PropertyEntry* Resolve(QObject& object, const QString& property, bool& mes
 }  // namespace
 
 QString ReadByKind(GuiObjects& model, QObject& object, const QString&, const QString& property) {
+    if (auto* drive = qobject_cast<DriveObject*>(&object)) return drive->Read(property);
     bool message = false;
     const PropertyEntry* entry = Resolve(object, property, message);
     if (!entry || !entry->read) {

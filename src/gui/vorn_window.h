@@ -30,6 +30,11 @@ class VornWindow : public QWidget {
     bool fixedPosition = false;
     bool pointScale = false;  // 座標: 印刷用
     bool keepsDrawing = true;
+    bool clipsControls = true;
+    bool shaped = false;  // 変形: the shape of its picture
+    int drawingMode = 13;
+    int drawingStyle = 0;
+    int32_t handle = 0;
     std::optional<int32_t> foreColor;
     std::optional<int32_t> backColor;
     QPointF drawingPosition;  // where new objects are placed

@@ -125,6 +125,11 @@ void CallHandler(Runtime& rt, Handler handler) {
     rt.PendingFailure = 0;
 }
 
+bool TakesObjectCommands(const Runtime& rt) {
+    const ObjectSystem* objects = Objects(rt);
+    return objects && objects->TakesCommands();
+}
+
 // Statements addressed to an extension object or to the host. True when done.
 bool SentToObjectOrHost(Runtime& rt, const QString& text) {
     const qsizetype no = text.indexOf(u'の');
@@ -549,7 +554,7 @@ class PlanRun {
         IfStatement(rt, *plan.ifPlan);
         return;
     }
-    if ((plan.hostSubject || Objects(rt) != nullptr) && SentToObjectOrHost(rt, plan.statement))
+    if ((plan.hostSubject || TakesObjectCommands(rt)) && SentToObjectOrHost(rt, plan.statement))
         return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
         if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight))
