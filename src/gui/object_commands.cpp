@@ -2,6 +2,7 @@
 // that plugs the model into every runtime of a widget application.
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -16,6 +17,7 @@
 #include "language/sentence.h"
 #include "language/table_values.h"
 #include "language/values.h"
+#include "platform/paths.h"
 #include "run/command_dispatch.h"
 
 namespace vorn {
@@ -89,12 +91,14 @@ GuiObjects* ModelOrReport(Runtime& rt) {
 
 void Make(Runtime& rt) {
     const QString what = rt.ArgWo;
-    if (what.startsWith(QStringLiteral("フォルダ")) ||
-        what.startsWith(QStringLiteral("ショートカット"))) {
-        // Folders and shortcuts belong to the file-system commands.
-        ReportNotAvailable(rt, what.startsWith(QStringLiteral("フォルダ"))
-                                   ? QStringLiteral("フォルダ")
-                                   : QStringLiteral("ショートカット"));
+    if (what.startsWith(QStringLiteral("フォルダ"))) {
+        // Failures are the program's to find out (フォルダ存在), not reported here.
+        QDir().mkpath(ToNativePath(ValueOf(rt, what.mid(4))));
+        return;
+    }
+    if (what.startsWith(QStringLiteral("ショートカット"))) {
+        // Shell links are a desktop's own format; they come with the file commands.
+        ReportNotAvailable(rt, QStringLiteral("ショートカット"));
         return;
     }
     QStringList slots{QStringLiteral("の"), QStringLiteral("として"), QStringLiteral("と"),

@@ -288,6 +288,7 @@ int RunInApplication(const StartupPlan& plan, char* executable,
     // program closing); Qt must not end event loops because a box or window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
+    SpeakJapanese();
 
     // The engine goes before the boxes it was lent.
     std::unique_ptr<UserInterface> ui;
@@ -321,6 +322,7 @@ int Serve(const StartupPlan& plan, char* executable) {
     QApplication::setApplicationName(QStringLiteral("Vornelia"));
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
+    SpeakJapanese();
     const PrivateFolderCleanup cleanup(ProcessRuntime());
     return ServeMain(stdin, stdout);
 }
