@@ -145,7 +145,14 @@ void GuiObjects::UnloadWindows() {
 }
 
 void GuiObjects::LoadMainWindow() {
-    auto* window = new VornWindow(*this, true);
+    // A host that lent its form gets the objects on a panel that fills the form; the
+    // form and its own controls stay the host's.
+    QWidget* hostForm = nullptr;
+    if (rt_.HostFormMode != kFalse) {
+        hostForm = qobject_cast<QWidget*>(rt_.CurrentWindow.data());
+        if (qobject_cast<VornWindow*>(hostForm)) hostForm = hostForm->parentWidget();
+    }
+    auto* window = new VornWindow(*this, true, hostForm);
     mainWindow_ = window;
     windows_.push_back(window);
     window->CentreDrawingPosition();
@@ -206,6 +213,17 @@ NormalWindowName NormaliseWindowName(Runtime& rt, const QString& text) {
 VornWindow* GuiObjects::CreateWindow(const QString& text, bool show) {
     const NormalWindowName name = NormaliseWindowName(rt_, Trim(text));
     if (!name.kind) return nullptr;
+    if (rt_.HostFormMode != kFalse) {
+        // The host's form is the only window: a new window name only renames it.
+        VornWindow* form = mainWindow_;
+        if (!form) return nullptr;
+        form->tag = name.name;
+        Register(QStringLiteral("ウィンドウ"), form);
+        Register(name.name, form);
+        NamesChanged();
+        rt_.LastObject = form;
+        return form;
+    }
     QPointer<VornWindow> window = windowNames_.value(name.name);
     const bool isNew = !window || window->closed;
     if (isNew) {

@@ -180,10 +180,16 @@ bool CallEventProcedure(GuiObjects& model, const QString& name, QObject* object 
     return CallProcedure(model.runtime(), name, object);
 }
 
-VornWindow::VornWindow(GuiObjects& model, bool isMain)
-    : QWidget(nullptr), model_(model), isMain_(isMain) {
+VornWindow::VornWindow(GuiObjects& model, bool isMain, QWidget* hostForm)
+    : QWidget(hostForm), model_(model), isMain_(isMain) {
     setWindowTitle(QStringLiteral("Vornelia"));
-    resize(kWindowWidth, kWindowHeight);
+    if (hostForm) {
+        setGeometry(hostForm->rect());
+        hostForm->installEventFilter(this);
+        show();
+    } else {
+        resize(kWindowWidth, kWindowHeight);
+    }
     setAcceptDrops(true);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -262,6 +268,10 @@ bool VornWindow::RunEvent(const QString& kindName, int16_t number, const QString
 }
 
 bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        resize(parentWidget()->size());
+        return false;
+    }
     if (DataOf(watched) && ControlEvent(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -17,7 +17,8 @@ class GuiObjects;
 class VornWindow : public QWidget {
     Q_OBJECT
   public:
-    VornWindow(GuiObjects& model, bool isMain);
+    // With a host form the window is a panel filling that form (host-form mode).
+    VornWindow(GuiObjects& model, bool isMain, QWidget* hostForm = nullptr);
     ~VornWindow() override;
 
     bool IsMain() const { return isMain_; }
