@@ -586,6 +586,36 @@ const PropertyPath& GuiObjects::PathOf(const QString& expression) {
     return paths_.insert(expression, path).value();
 }
 
+namespace {
+
+struct BuiltInComponent {
+    const char16_t* name;
+    const char16_t* progId;
+};
+
+constexpr BuiltInComponent kBuiltInComponents[] = {
+    {u"ダイレクト３Ｄ", u"VornDirectX.Dx3DVorn"},
+    {u"ダイレクトサウンド", u"VornDirectX.DxSdVorn"},
+    {u"メール", u"VornNet.MailClass"},
+    {u"エクセル", u"VornOffice.ExcelClass"},
+    {u"ワード", u"VornOffice.WordClass"},
+};
+
+}  // namespace
+
+// The names of the built-in components make the component; none can be made until the
+// plugins exist, which the report says with the component's library name.
+bool GuiObjects::ReportedAsComponent(const QString& name) {
+    for (const BuiltInComponent& component : kBuiltInComponents) {
+        if (name != QStringView(component.name)) continue;
+        const QString library = QString::fromUtf16(component.progId).section(u'.', 0, 0);
+        const QString file = LookupText(kExtensionComponentTable, library);
+        ReportError(rt_, 606, kStyleStop, file.isEmpty() ? library : file);
+        return true;
+    }
+    return false;
+}
+
 QObject* GuiObjects::ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                                   QString& property, bool& subject) {
     subject = false;
@@ -600,6 +630,7 @@ QObject* GuiObjects::ObjectOfPath(const PropertyPath& path, bool quiet, QString&
         subject = true;
         return nullptr;
     }
+    if (ReportedAsComponent(objectName)) return nullptr;
     QObject* object = Find(objectName, quiet);
     if (qobject_cast<VornWindow*>(object) && !path.lastObject.isEmpty()) {
         if (QObject* inner = registry_.value(Key(path.lastObject))) {

@@ -122,6 +122,7 @@ class GuiObjects final : public ObjectSystem {
   private:
     const PropertyPath& PathOf(const QString& expression);
     QObject* SpecialName(QString& name, bool& normalisedKind);
+    bool ReportedAsComponent(const QString& name);
     QObject* ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                           QString& property, bool& subject);
     void UnloadWindows();

@@ -14,7 +14,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
@@ -223,6 +225,21 @@ void WriteCursor(PropertyContext& c) {
         widget->setCursor(cursor);
 }
 
+// ---- Tab order -----------------------------------------------------------------------
+
+// The focus goes through the objects of a window in the order of their indexes.
+void ApplyTabOrder(QWidget& changed) {
+    QWidget* parent = changed.parentWidget();
+    if (!parent) return;
+    std::vector<std::pair<int, QWidget*>> order;
+    for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (const ObjectData* data = DataOf(sibling)) order.emplace_back(data->tabIndex, sibling);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1].second, order[i].second);
+}
+
 // ---- Position and size -------------------------------------------------------------
 
 void Centre(QWidget& widget, bool horizontal, bool vertical) {
@@ -343,7 +360,9 @@ const PropertyEntry kCommonProperties[] = {
     {u"タブインデックス",
      [](PropertyContext& c) { return Number(c.data() ? c.data()->tabIndex : 0); },
      [](PropertyContext& c) {
-         if (c.data()) c.data()->tabIndex = c.number();
+         if (!c.data()) return;
+         c.data()->tabIndex = c.number();
+         ApplyTabOrder(*c.widget());
      }},
     {u"フォント名", [](PropertyContext& c) { return c.widget()->font().family(); },
      [](PropertyContext& c) { ChangeFont(c, [&](QFont& f) { f.setFamily(c.text()); }); }},

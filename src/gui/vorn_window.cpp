@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
@@ -323,9 +324,14 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
             const int code = VirtualKeyOf(key->key(), key->modifiers(), key->nativeVirtualKey());
             if (code == 0) return false;
             // Buttons hand their keys to the window's handling only.
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
+                const QPointer<VornWindow> self(this);
                 WindowKeyDown(code, ShiftStateOf(key->modifiers()));
-            else if (!key->isAutoRepeat())
+                if (self && (code == 13 || code == 27)) {
+                    PressDialogButton(code);
+                    return true;
+                }
+            } else if (!key->isAutoRepeat())
                 WindowKeyUp(code, ShiftStateOf(key->modifiers()));
             return false;
         }
@@ -342,6 +348,21 @@ void VornWindow::WindowKeyDown(int virtualKey, int shiftState) {
     if (self) RunWindowEvent(QStringLiteral("で") + key + QStringLiteral("を押す"));
     if (!self || !RunWindowEvent(QStringLiteral("でキーボード") + key + QStringLiteral("を押す")))
         CallEventProcedure(model_, QStringLiteral("キーボード") + key + QStringLiteral("を押す"));
+}
+
+// Enter presses the window's default button, Esc its cancel button, as in a dialog.
+void VornWindow::PressDialogButton(int virtualKey) {
+    if (virtualKey != 13 && virtualKey != 27) return;
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const ObjectData* data = DataOf(button);
+        if (!data || data->deleted || button->isHidden() || !button->isEnabled()) continue;
+        const bool chosen =
+            virtualKey == 13 ? button->isDefault() : button->property("vornelia-cancel").toBool();
+        if (chosen) {
+            button->click();
+            return;
+        }
+    }
 }
 
 void VornWindow::WindowKeyUp(int virtualKey, int shiftState) {
@@ -437,7 +458,10 @@ void VornWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void VornWindow::keyPressEvent(QKeyEvent* event) {
     const int code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
-    if (code != 0) WindowKeyDown(code, ShiftStateOf(event->modifiers()));
+    if (code == 0) return;
+    const QPointer<VornWindow> self(this);
+    WindowKeyDown(code, ShiftStateOf(event->modifiers()));
+    if (self) PressDialogButton(code);
 }
 
 void VornWindow::keyReleaseEvent(QKeyEvent* event) {

@@ -84,6 +84,7 @@ class VornWindow : public QWidget {
     bool ControlEvent(QObject* control, QEvent* event);
     void WindowKeyDown(int virtualKey, int shiftState);
     void WindowKeyUp(int virtualKey, int shiftState);
+    void PressDialogButton(int virtualKey);
     void WindowFileDrop(const QStringList& files);
     void Queue(const QString& phrase);
 

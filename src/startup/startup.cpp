@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects.h"
 #include "core/runtime.h"
 #include "engine/attached_program.h"
 #include "engine/packer.h"
@@ -304,6 +305,8 @@ int RunInApplication(const StartupPlan& plan, char* executable,
     ui->SetApplicationTitle(ProcessRuntime().TitleText);
     engine.SetUserInterface(ui.get());
     int status = RunChosenProgram(plan, engine, *ui, std::move(program));
+    // Every window goes with the run, before the application it lives in.
+    ProcessRuntime().ObjectModel.reset();
     // A script or a test learns from the status whether the program met errors.
     if (status == kExitRan && plan.Mode == StartupMode::Console &&
         ProcessRuntime().FailingErrorReports > 0)
@@ -324,7 +327,9 @@ int Serve(const StartupPlan& plan, char* executable) {
     PreferJapaneseFonts();
     SpeakJapanese();
     const PrivateFolderCleanup cleanup(ProcessRuntime());
-    return ServeMain(stdin, stdout);
+    const int status = ServeMain(stdin, stdout);
+    ProcessRuntime().ObjectModel.reset();
+    return status;
 }
 
 int Start(int argc, char** argv) {

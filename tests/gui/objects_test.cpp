@@ -441,5 +441,54 @@ TEST(ObjectEventsTest, ATimerIsNotEnteredAgainWhileItsProcedureRuns) {
     EXPECT_GE(ValueOf(Rt(), QStringLiteral("回数")).toInt(), 2);
 }
 
+TEST(ObjectEventsTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
+    RunDriven(QStringLiteral(
+                  "ボタン1を作れ\nボタン1のエンターは、1\nボタン2を作れ\nボタン2のキャンセルは、1\n"
+                  "ボタン3を作れ\n"
+                  "手順は　ボタン1をクリック\n　記録は、記録＆「一」\n終わり\n"
+                  "手順は　ボタン2をクリック\n　記録は、記録＆「二」\n終わり\n"
+                  "手順は　ボタン3をクリック\n　記録は、記録＆「三」\n終わり"),
+              [] {
+                  QTest::keyClick(TheModel().MainWindow(), Qt::Key_Return);
+                  QTest::keyClick(TheModel().MainWindow(), Qt::Key_Escape);
+                  QTest::keyClick(WidgetNamed(QStringLiteral("ボタン3")), Qt::Key_Escape);
+              });
+    EXPECT_EQ(Record(), QStringLiteral("一二二"));
+}
+
+TEST(ObjectEventsTest, TabIndexesOrderTheFocusChain) {
+    QWidget* first = nullptr;
+    QWidget* second = nullptr;
+    QWidget* third = nullptr;
+    RunDriven(QStringLiteral(
+                  "ボタン1を作れ\nボタン2を作れ\nボタン3を作れ\nボタン1のタブインデックスは、2\n"
+                  "ボタン2のタブインデックスは、0\nボタン3のタブインデックスは、1"),
+              [&] {
+                  first = WidgetNamed(QStringLiteral("ボタン2"));
+                  second = WidgetNamed(QStringLiteral("ボタン3"));
+                  third = WidgetNamed(QStringLiteral("ボタン1"));
+                  ASSERT_TRUE(first && second && third);
+                  EXPECT_EQ(first->nextInFocusChain(), second);
+                  EXPECT_EQ(second->nextInFocusChain(), third);
+              });
+}
+
+TEST(ObjectEventsTest, AWindowMayCloseItselfFromItsOwnEvent) {
+    QPointer<QWidget> second;
+    RunDriven(QStringLiteral("ウィンドウ３を作れ\nウィンドウ２を作れ\n"
+                             "手順は　ウィンドウ２をクリック\n　ウィンドウ２を閉じる\n"
+                             "　記録は、記録＆「閉じた/」\n終わり\n"
+                             "手順は　ウィンドウ２を閉じる\n　記録は、記録＆「閉じる/」\n終わり"),
+              [&] {
+                  second = WidgetNamed(QStringLiteral("ウィンドウ２"));
+                  ASSERT_NE(second, nullptr);
+                  QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(10, 10));
+                  EXPECT_EQ(WidgetNamed(QStringLiteral("ウィンドウ２")), nullptr);
+              });
+    EXPECT_EQ(Record(), QStringLiteral("閉じる/閉じた/"));
+    RunDriven(QString(), [] {});
+    EXPECT_TRUE(second.isNull());
+}
+
 }  // namespace
 }  // namespace vorn
