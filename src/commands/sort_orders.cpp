@@ -1,6 +1,8 @@
 #include "commands/sort_orders.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 #include <string_view>
@@ -11,72 +13,81 @@ namespace vorn {
 
 namespace {
 
-// A tree over the positions of a selection sort whose every node holds the winning
-// position of its range: the earliest entry that no later entry beats. Each step of the
-// selection reads the root, moves the entry it displaces and retires its position.
+// The keys of a selection as unsigned numbers in the order of the selection: the one that
+// beats another is the smaller. Texts that are not numbers are 0, below every number;
+// numbers follow in the order of their values (or of their negated values, for the
+// descending order), through the order-keeping map of doubles onto integers.
+uint64_t SelectionKey(const NumericKey& key, bool descending) {
+    if (!key) return 0;
+    double value = *key == 0 ? 0.0 : *key;  // -0 and 0 are equal numbers
+    if (descending) value = -value;
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    // Negative numbers: all bits flipped; others: the sign bit set. Never 0 for a number.
+    return (bits & (uint64_t(1) << 63)) ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// A tree over the positions of a selection sort whose every node holds the winner of
+// its range: the earliest entry that no later entry beats, with its key beside it so
+// that a comparison reads one node. Each step of the selection reads the root, moves
+// the entry it displaces and retires its position.
 class WinnerTree {
   public:
-    WinnerTree(const std::vector<NumericKey>& keys, std::vector<qsizetype>& at, bool descending)
-        : keys_(keys), at_(at), descending_(descending) {
-        const qsizetype count = static_cast<qsizetype>(at.size());
+    explicit WinnerTree(const std::vector<uint64_t>& keys) {
+        const qsizetype count = static_cast<qsizetype>(keys.size());
         while (leaves_ < count) leaves_ <<= 1;
-        nodes_.assign(static_cast<size_t>(2 * leaves_), kEmpty);
-        for (qsizetype p = 0; p < count; ++p) nodes_[static_cast<size_t>(leaves_ + p)] = p;
+        nodes_.assign(static_cast<size_t>(2 * leaves_), Node{kRetired, 0});
+        for (qsizetype p = 0; p < count; ++p)
+            nodes_[static_cast<size_t>(leaves_ + p)] = Node{keys[static_cast<size_t>(p)], p};
         for (qsizetype node = leaves_ - 1; node >= 1; --node) Recompute(node);
     }
 
-    qsizetype Winner() const { return nodes_[1]; }
-    // The entry at `position` changed (or, with `retire`, the position left the race).
-    void Update(qsizetype position, bool retire) {
+    qsizetype Winner() const { return nodes_[1].position; }
+    // The position now holds an entry of the given key.
+    void Set(qsizetype position, uint64_t key) {
         qsizetype node = leaves_ + position;
-        nodes_[static_cast<size_t>(node)] = retire ? kEmpty : position;
+        nodes_[static_cast<size_t>(node)] = Node{key, position};
         for (node >>= 1; node >= 1; node >>= 1) Recompute(node);
     }
+    void Retire(qsizetype position) { Set(position, kRetired); }
 
   private:
-    static constexpr qsizetype kEmpty = -1;
-
-    // True when the entry at `later` replaces the running choice at `earlier`.
-    bool Beats(qsizetype later, qsizetype earlier) const {
-        const NumericKey& candidate = keys_[static_cast<size_t>(at_[static_cast<size_t>(later)])];
-        const NumericKey& running = keys_[static_cast<size_t>(at_[static_cast<size_t>(earlier)])];
-        if (!candidate) return running.has_value();
-        if (!running) return false;
-        return descending_ ? *running < *candidate : *running > *candidate;
-    }
+    // Above every key of an entry (a number's key never has all bits set).
+    static constexpr uint64_t kRetired = ~uint64_t(0);
+    struct Node {
+        uint64_t key;
+        qsizetype position;
+    };
     void Recompute(qsizetype node) {
-        const qsizetype left = nodes_[static_cast<size_t>(2 * node)];
-        const qsizetype right = nodes_[static_cast<size_t>(2 * node + 1)];
-        qsizetype winner = left;
-        if (left == kEmpty || (right != kEmpty && Beats(right, left))) winner = right;
-        nodes_[static_cast<size_t>(node)] = winner;
+        const Node& left = nodes_[static_cast<size_t>(2 * node)];
+        const Node& right = nodes_[static_cast<size_t>(2 * node + 1)];
+        // Of equal keys the earlier (left) one stays the choice.
+        nodes_[static_cast<size_t>(node)] = right.key < left.key ? right : left;
     }
 
-    const std::vector<NumericKey>& keys_;
-    std::vector<qsizetype>& at_;  // position → entry now standing there
-    bool descending_;
     qsizetype leaves_ = 1;
-    std::vector<qsizetype> nodes_;
+    std::vector<Node> nodes_;
 };
 
 std::u16string_view CodeUnits(QStringView text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
 }
 
-// The rank of every key among the distinct keys, in code-unit order.
+// The rank of every key among the distinct keys, in code-unit order. The texts are
+// sorted beside their indices, so a comparison reaches the characters at once.
 std::vector<uint32_t> Ranks(const std::vector<QStringView>& keys) {
-    std::vector<qsizetype> sorted(keys.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) {
-        return CodeUnits(keys[static_cast<size_t>(a)]) < CodeUnits(keys[static_cast<size_t>(b)]);
-    });
+    struct Item {
+        std::u16string_view text;
+        size_t index;
+    };
+    std::vector<Item> items(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) items[i] = Item{CodeUnits(keys[i]), i};
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.text < b.text; });
     std::vector<uint32_t> ranks(keys.size());
     uint32_t rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && CodeUnits(keys[static_cast<size_t>(sorted[i])]) !=
-                         CodeUnits(keys[static_cast<size_t>(sorted[i - 1])]))
-            ++rank;
-        ranks[static_cast<size_t>(sorted[i])] = rank;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && items[i].text != items[i - 1].text) ++rank;
+        ranks[items[i].index] = rank;
     }
     return ranks;
 }
@@ -91,20 +102,22 @@ NumericKey NumericKeyOf(QStringView entry) {
 
 SortPermutation SelectionOrder(const std::vector<NumericKey>& keys, bool descending) {
     const qsizetype count = static_cast<qsizetype>(keys.size());
-    std::vector<qsizetype> at(keys.size());
-    std::iota(at.begin(), at.end(), 0);
     SortPermutation order(keys.size());
     if (count == 0) return order;
-    WinnerTree tree(keys, at, descending);
+    std::vector<uint64_t> key(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) key[i] = SelectionKey(keys[i], descending);
+    std::vector<qsizetype> at(keys.size());  // position → entry standing there now
+    std::iota(at.begin(), at.end(), 0);
+    WinnerTree tree(key);
     for (qsizetype n = 0; n < count; ++n) {
         const qsizetype m = tree.Winner();
         order[static_cast<size_t>(n)] = at[static_cast<size_t>(m)];
         // The swap: the entry that stood at n now stands where the winner was.
         if (m != n) {
             at[static_cast<size_t>(m)] = at[static_cast<size_t>(n)];
-            tree.Update(m, false);
+            tree.Set(m, key[static_cast<size_t>(at[static_cast<size_t>(m)])]);
         }
-        tree.Update(n, true);
+        tree.Retire(n);
     }
     return order;
 }

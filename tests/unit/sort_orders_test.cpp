@@ -81,6 +81,8 @@ TEST(SortOrdersTest, SelectionMatchesTheDirectLoopOnRandomInputsWithTies) {
                 const int v = value(random);
                 if (v == 0)
                     keys.push_back(std::nullopt);
+                else if (v == 1)
+                    keys.push_back(-0.0);  // equal to the 0 that v == 6 gives
                 else
                     keys.push_back(v * 0.5 - 3);
             }
