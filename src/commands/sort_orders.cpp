@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <string_view>
 
@@ -34,11 +34,13 @@ class WinnerTree {
   public:
     explicit WinnerTree(const std::vector<uint64_t>& keys) {
         const qsizetype count = static_cast<qsizetype>(keys.size());
-        while (leaves_ < count) leaves_ <<= 1;
+        while (leaves_ < count)
+            leaves_ <<= 1;
         nodes_.assign(static_cast<size_t>(2 * leaves_), Node{kRetired, 0});
         for (qsizetype p = 0; p < count; ++p)
             nodes_[static_cast<size_t>(leaves_ + p)] = Node{keys[static_cast<size_t>(p)], p};
-        for (qsizetype node = leaves_ - 1; node >= 1; --node) Recompute(node);
+        for (qsizetype node = leaves_ - 1; node >= 1; --node)
+            Recompute(node);
     }
 
     qsizetype Winner() const { return nodes_[1].position; }
@@ -46,7 +48,8 @@ class WinnerTree {
     void Set(qsizetype position, uint64_t key) {
         qsizetype node = leaves_ + position;
         nodes_[static_cast<size_t>(node)] = Node{key, position};
-        for (node >>= 1; node >= 1; node >>= 1) Recompute(node);
+        for (node >>= 1; node >= 1; node >>= 1)
+            Recompute(node);
     }
     void Retire(qsizetype position) { Set(position, kRetired); }
 
@@ -80,7 +83,8 @@ std::vector<uint32_t> Ranks(const std::vector<QStringView>& keys) {
         size_t index;
     };
     std::vector<Item> items(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) items[i] = Item{CodeUnits(keys[i]), i};
+    for (size_t i = 0; i < keys.size(); ++i)
+        items[i] = Item{CodeUnits(keys[i]), i};
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.text < b.text; });
     std::vector<uint32_t> ranks(keys.size());
@@ -105,7 +109,8 @@ SortPermutation SelectionOrder(const std::vector<NumericKey>& keys, bool descend
     SortPermutation order(keys.size());
     if (count == 0) return order;
     std::vector<uint64_t> key(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) key[i] = SelectionKey(keys[i], descending);
+    for (size_t i = 0; i < keys.size(); ++i)
+        key[i] = SelectionKey(keys[i], descending);
     std::vector<qsizetype> at(keys.size());  // position → entry standing there now
     std::iota(at.begin(), at.end(), 0);
     WinnerTree tree(key);
@@ -137,7 +142,8 @@ SortPermutation ShellOrder(const std::vector<QStringView>& keys) {
     for (qsizetype i = 0; i < count; ++i)
         slots[static_cast<size_t>(i)] = {ranks[static_cast<size_t>(i)], i};
     qsizetype gap = 1;
-    while (gap * 3 + 1 <= last) gap = gap * 3 + 1;
+    while (gap * 3 + 1 <= last)
+        gap = gap * 3 + 1;
     for (; gap >= 1; gap /= 3) {
         for (qsizetype i = gap; i < count; ++i) {
             const Slot moving = slots[static_cast<size_t>(i)];
@@ -165,7 +171,8 @@ SortPermutation RandomOrder(qsizetype count, std::mt19937& random) {
     std::iota(order.begin(), order.end(), 0);
     std::uniform_real_distribution<double> fraction(0.0, 1.0);
     for (qsizetype n = count - 1; n >= 1; --n) {
-        const auto k = static_cast<qsizetype>(std::nearbyint(fraction(random) * static_cast<double>(n)));
+        const auto k =
+            static_cast<qsizetype>(std::nearbyint(fraction(random) * static_cast<double>(n)));
         std::swap(order[static_cast<size_t>(n)], order[static_cast<size_t>(k)]);
     }
     return order;

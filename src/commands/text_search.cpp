@@ -100,10 +100,10 @@ const struct {
     const char16_t* word;
     Order order;
 } kOrderWords[] = {
-    {u"ランダム", Order::Random},     {u"適当", Order::Random},
-    {u"小さい順", Order::Ascending},  {u"大きい順", Order::Descending},
-    {u"逆", Order::Reversed},         {u"降順", Order::Reversed},
-    {u"名前順", Order::ByName},       {u"漢字順", Order::ByReading},
+    {u"ランダム", Order::Random},    {u"適当", Order::Random},
+    {u"小さい順", Order::Ascending}, {u"大きい順", Order::Descending},
+    {u"逆", Order::Reversed},        {u"降順", Order::Reversed},
+    {u"名前順", Order::ByName},      {u"漢字順", Order::ByReading},
 };
 
 Order OrderOf(const QString& word) {
@@ -180,7 +180,8 @@ bool TakeApart(Runtime& rt, const SortTarget& target, SortItems& items) {
 std::optional<SortPermutation> NumericPermutation(const SortItems& items, bool descending) {
     std::vector<NumericKey> keys;
     keys.reserve(items.keys.size());
-    for (QStringView key : items.keys) keys.push_back(NumericKeyOf(key));
+    for (QStringView key : items.keys)
+        keys.push_back(NumericKeyOf(key));
     return SelectionOrder(keys, descending);
 }
 
@@ -219,13 +220,15 @@ std::optional<SortPermutation> PermutationOf(Runtime& rt, Order order, const Sor
             break;
     }
     SortPermutation same(items.pieces.size());
-    for (size_t i = 0; i < same.size(); ++i) same[i] = static_cast<qsizetype>(i);
+    for (size_t i = 0; i < same.size(); ++i)
+        same[i] = static_cast<qsizetype>(i);
     return same;
 }
 
 QString Joined(const SortItems& items, const SortPermutation& order) {
     qsizetype length = items.separator.size() * static_cast<qsizetype>(order.size());
-    for (QStringView piece : items.pieces) length += piece.size();
+    for (QStringView piece : items.pieces)
+        length += piece.size();
     QString joined;
     joined.reserve(length);
     for (size_t k = 0; k < order.size(); ++k) {
@@ -242,7 +245,8 @@ void Sort(Runtime& rt) {
     if (IsNotFound(target.value)) return;
     SortItems items;
     if (!TakeApart(rt, target, items)) return;
-    const std::optional<SortPermutation> order = PermutationOf(rt, OrderOf(ValueOf(rt, orderText)), items);
+    const std::optional<SortPermutation> order =
+        PermutationOf(rt, OrderOf(ValueOf(rt, orderText)), items);
     if (!order) return;
     SetVariable(rt, target.name, Joined(items, *order));
 }
@@ -256,8 +260,10 @@ void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& f
                         const QString& what) {
     ObjectSystem* objects = Objects();
     if (objects && !objectName.isEmpty() && objects->Exists(rt, objectName)) {
-        ReportErrorText(rt, QStringLiteral("オブジェクトの") + what + QStringLiteral("はまだ使えません。{ch}%1"),
-                        kStyleStop, objectName);
+        ReportErrorText(
+            rt,
+            QStringLiteral("オブジェクトの") + what + QStringLiteral("はまだ使えません。{ch}%1"),
+            kStyleStop, objectName);
         return;
     }
     ReportError(rt, kMessageNoObject, kStyleStop, fromArgument);
@@ -304,7 +310,8 @@ void PatternSearch(Runtime& rt) {
     }
     QStringList found;
     found.reserve(matches.size());
-    for (const RegExpMatch& match : matches) found.append(match.Value);
+    for (const RegExpMatch& match : matches)
+        found.append(match.Value);
     rt.Response = found.join(u',');
 }
 
@@ -343,6 +350,8 @@ void RunAsProgram(Runtime& rt) {
 
 }  // namespace
 
-std::span<const HandlerEntry> TextSearchCommands() { return kTextSearchCommands; }
+std::span<const HandlerEntry> TextSearchCommands() {
+    return kTextSearchCommands;
+}
 
 }  // namespace vorn

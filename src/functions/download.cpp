@@ -52,7 +52,8 @@ QByteArray TextBytes(const QByteArray& body) {
 QString DecodeBody(const QByteArray& bytes, const QString& contentType) {
     const QString type = contentType.toLower().remove(u' ');
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-    if (type.contains(QStringLiteral("charset=utf-8")) || type.contains(QStringLiteral("charset=\"utf-8\"")))
+    if (type.contains(QStringLiteral("charset=utf-8")) ||
+        type.contains(QStringLiteral("charset=\"utf-8\"")))
         return QString::fromUtf8(bytes);
     return DecodeCp932(bytes);
 }
@@ -72,6 +73,8 @@ void DownloadText(Runtime& rt) {
 
 }  // namespace
 
-std::span<const HandlerEntry> DownloadFunctions() { return kDownloadFunctions; }
+std::span<const HandlerEntry> DownloadFunctions() {
+    return kDownloadFunctions;
+}
 
 }  // namespace vorn

@@ -1,8 +1,8 @@
 #include "platform/network.h"
 
+#include <curl/curl.h>
 #include <QFile>
 #include <algorithm>
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
@@ -87,10 +87,12 @@ QString FailureText(CURLcode code, const Transfer& transfer, const DownloadLimit
         case CURLE_OPERATION_TIMEDOUT:
             return QStringLiteral("時間の上限 %1 秒を過ぎました").arg(limits.timeoutSeconds);
         case CURLE_TOO_MANY_REDIRECTS:
-            return QStringLiteral("転送先への移動が上限の %1 回を超えました").arg(limits.maxRedirects);
+            return QStringLiteral("転送先への移動が上限の %1 回を超えました")
+                .arg(limits.maxRedirects);
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
-            return QStringLiteral("サーバーの証明書を確かめられません: %1").arg(QString::fromUtf8(detail));
+            return QStringLiteral("サーバーの証明書を確かめられません: %1")
+                .arg(QString::fromUtf8(detail));
         case CURLE_UNSUPPORTED_PROTOCOL:
         case CURLE_URL_MALFORMAT:
             return QStringLiteral("http: か https: で始まるアドレスではありません");
@@ -106,8 +108,9 @@ QString FailureText(CURLcode code, const Transfer& transfer, const DownloadLimit
     return QStringLiteral("転送できません: %1").arg(why);
 }
 
-void Configure(CURL* curl, const QByteArray& url, const QByteArray& agent, const DownloadLimits& limits,
-               Transfer& transfer, curl_slist* headers, char* errors) {
+void Configure(CURL* curl, const QByteArray& url, const QByteArray& agent,
+               const DownloadLimits& limits, Transfer& transfer, curl_slist* headers,
+               char* errors) {
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -133,8 +136,8 @@ void Configure(CURL* curl, const QByteArray& url, const QByteArray& agent, const
 DownloadLimits DownloadLimitsFromEnvironment() {
     DownloadLimits limits;
     limits.maxBytes = PositiveVariable("VORNELIA_DOWNLOAD_MAX_BYTES", limits.maxBytes);
-    limits.timeoutSeconds = static_cast<int>(
-        std::min<qint64>(PositiveVariable("VORNELIA_DOWNLOAD_TIMEOUT", limits.timeoutSeconds), 86400));
+    limits.timeoutSeconds = static_cast<int>(std::min<qint64>(
+        PositiveVariable("VORNELIA_DOWNLOAD_TIMEOUT", limits.timeoutSeconds), 86400));
     return limits;
 }
 
@@ -167,7 +170,8 @@ DownloadResult HttpDownload(const QString& url, const QString& agent, const Down
     const CURLcode code = curl_easy_perform(curl.get());
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &result.status);
     char* contentType = nullptr;
-    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK &&
+        contentType)
         result.contentType = QString::fromLatin1(contentType);
     if (code != CURLE_OK) {
         result.failure = FailureText(code, transfer, limits, errors);

@@ -28,9 +28,9 @@ inline constexpr const char* kExtraCertificatesVariable = "VORNELIA_CA_FILE";
 struct DownloadResult {
     bool ok = false;
     QByteArray body;
-    long status = 0;  // the HTTP status of the last response, 0 when none came
+    long status = 0;      // the HTTP status of the last response, 0 when none came
     QString contentType;  // of the last response, as the server wrote it
-    QString failure;  // why it failed, in the user's words; empty when ok
+    QString failure;      // why it failed, in the user's words; empty when ok
 };
 
 // Fetches the resource with GET from the server (no cache between). `agent` is the

@@ -25,7 +25,8 @@ SortPermutation DirectSelection(const std::vector<NumericKey>& keys, bool descen
         return descending ? *running < *candidate : *running > *candidate;
     };
     SortPermutation entries(keys.size());
-    for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<qsizetype>(i);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = static_cast<qsizetype>(i);
     const qsizetype last = static_cast<qsizetype>(keys.size()) - 1;
     for (qsizetype n = 0; n <= last; ++n) {
         qsizetype running = n;
@@ -43,10 +44,12 @@ SortPermutation DirectShell(const std::vector<QString>& keys) {
                               static_cast<size_t>(text.size()));
     };
     SortPermutation entries(keys.size());
-    for (size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<qsizetype>(i);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = static_cast<qsizetype>(i);
     const qsizetype last = static_cast<qsizetype>(keys.size()) - 1;
     qsizetype h = 1;
-    while (h * 3 + 1 <= last) h = h * 3 + 1;
+    while (h * 3 + 1 <= last)
+        h = h * 3 + 1;
     if (last < 1) return entries;
     while (h >= 1) {
         for (qsizetype i = h; i <= last; ++i) {
@@ -120,13 +123,14 @@ TEST(SortOrdersTest, ShellMatchesTheDirectLoopOnRandomInputsWithTies) {
 // Equal keys of different rows: where each ends up is the Shell sort's, not a stable
 // sort's.
 TEST(SortOrdersTest, ShellKeepsTheTieArrangementOfItsGaps) {
-    const std::vector<QString> keys = {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a"),
-                                       QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"),
-                                       QStringLiteral("a")};
+    const std::vector<QString> keys = {
+        QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a"),
+        QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")};
     const SortPermutation order = ShellOrder(Views(keys));
     EXPECT_EQ(order, DirectShell(keys));
     std::vector<QString> sorted;
-    for (qsizetype i : order) sorted.push_back(keys[static_cast<size_t>(i)]);
+    for (qsizetype i : order)
+        sorted.push_back(keys[static_cast<size_t>(i)]);
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
 }
 
@@ -135,12 +139,12 @@ TEST(SortOrdersTest, NumericKeysOfTexts) {
         const char16_t* text;
         NumericKey key;
     } cases[] = {
-        {u"12", 12.0},       {u" 1.5 ", 1.5},    {u"-3", -3.0},  {u"１２", 12.0},
-        {u"1e3", 1000.0},    {u"", std::nullopt}, {u"abc", std::nullopt},
-        {u"12abc", std::nullopt},
+        {u"12", 12.0},    {u" 1.5 ", 1.5},     {u"-3", -3.0},          {u"１２", 12.0},
+        {u"1e3", 1000.0}, {u"", std::nullopt}, {u"abc", std::nullopt}, {u"12abc", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NumericKeyOf(QStringView(c.text)), c.key) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(NumericKeyOf(QStringView(c.text)), c.key)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(SortOrdersTest, ReversedAndRandomArePermutations) {
@@ -150,12 +154,14 @@ TEST(SortOrdersTest, ReversedAndRandomArePermutations) {
     for (int size : kSizes) {
         SortPermutation order = RandomOrder(size, random);
         std::sort(order.begin(), order.end());
-        for (int i = 0; i < size; ++i) ASSERT_EQ(order[static_cast<size_t>(i)], i);
+        for (int i = 0; i < size; ++i)
+            ASSERT_EQ(order[static_cast<size_t>(i)], i);
     }
     // Not the identity for a list long enough that staying put is all but impossible.
     SortPermutation shuffled = RandomOrder(50, random);
     SortPermutation same(50);
-    for (int i = 0; i < 50; ++i) same[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < 50; ++i)
+        same[static_cast<size_t>(i)] = i;
     EXPECT_NE(shuffled, same);
 }
 
