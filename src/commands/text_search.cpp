@@ -239,8 +239,10 @@ QString Joined(const SortItems& items, const SortPermutation& order) {
 }
 
 void Sort(Runtime& rt) {
+    // Copies: the evaluations below may run statements that fill the registers anew.
     const QString orderText = rt.ArgHe;
-    const SortTarget target = TargetOf(rt, rt.ArgWo);
+    const QString name = rt.ArgWo;
+    const SortTarget target = TargetOf(rt, name);
     // A name that is no variable has nothing to sort; it is not made one.
     if (IsNotFound(target.value)) return;
     SortItems items;
