@@ -80,10 +80,10 @@ std::vector<QStringView> SplitViews(QStringView text, QStringView separator) {
 }
 
 // Field `column` (from 1) of a row of comma-separated fields, or nothing.
-std::optional<QStringView> Field(QStringView row, double column) {
-    if (!(column >= 1)) return std::nullopt;
+std::optional<QStringView> Field(QStringView row, int32_t column) {
+    if (column < 1) return std::nullopt;
     qsizetype from = 0;
-    for (double field = 1; field < column; ++field) {
+    for (int32_t field = 1; field < column; ++field) {
         const qsizetype comma = row.indexOf(u',', from);
         if (comma < 0) return std::nullopt;
         from = comma + 1;
@@ -125,7 +125,7 @@ struct SortItems {
 // of 表 when no variable has the whole name.
 struct SortTarget {
     QString name;
-    double column = 1;
+    int32_t column = 1;
     QString value;
 };
 
@@ -135,7 +135,8 @@ SortTarget TargetOf(Runtime& rt, const QString& text) {
     if (!IsNotFound(target.value) || of < 0) return target;
     QString columnText = text.mid(of + 1);
     columnText.chop(2);  // 列目
-    target.column = NumberValue(ToHalfWidth(ValueOf(rt, columnText)));
+    // Whole, as every index of the language (halves to the even neighbour).
+    target.column = Int32Value(ToHalfWidth(ValueOf(rt, columnText))).value_or(0);
     target.name = text.left(of);
     target.value = GetVariable(rt, target.name);
     return target;
@@ -168,7 +169,8 @@ bool TakeApart(Runtime& rt, const SortTarget& target, SortItems& items) {
         }
         const std::optional<QStringView> key = Field(row, target.column);
         if (!key) {
-            ReportErrorText(rt, NumberText(target.column) + QStringLiteral("列目はありません。"),
+            ReportErrorText(rt,
+                            QString::number(target.column) + QStringLiteral("列目はありません。"),
                             kStyleInformation);
             return false;
         }
