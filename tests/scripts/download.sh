@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ＨＴＴＰでダウンロード against local servers: python's http.server for plain HTTP and a
-# TLS server with a certificate made here with openssl. Plain and Japanese bodies, https
+# TLS server with a certificate made here with openssl. Plain and Japanese bodies (CP932,
+# and UTF-8 when marked or named), https
 # with the test certificate trusted (and refused without it), a 404, redirects (followed,
 # and a loop ended by the bound), a body past the size limit, a server that stalls past
 # the time limit, a proxy named by http_proxy, and an address of another scheme.
@@ -35,6 +36,7 @@ www=$work/www
 mkdir -p "$www/sub" "$www/http:/vornelia-proxy.invalid"
 printf 'hello' >"$www/hello.txt"
 printf '\x93\xfa\x96\x7b\x8c\xea' >"$www/sjis.txt"           # 日本語 in CP932
+printf '\xef\xbb\xbf\xe6\x97\xa5\xe6\x9c\xac' >"$www/bom.txt"   # 日本 in UTF-8 with the mark
 printf 'ab\0cd' >"$www/zero.txt"
 printf 'index of sub' >"$www/sub/index.html"
 head -c 5000 /dev/zero | tr '\0' x >"$www/big.txt"
@@ -105,6 +107,8 @@ check() {
 base=http://127.0.0.1:$plain
 check "plain" "$base/hello.txt" "[hello]" ""
 check "Japanese in the system code page" "$base/sjis.txt" "[日本語]" ""
+check "UTF-8 with the byte-order mark" "$base/bom.txt" "[日本]" ""
+check "UTF-8 named by the server" "http://127.0.0.1:$own/utf8" "[日本語]" ""
 check "a 0 byte ends the text of its piece" "$base/zero.txt" "[ab]" ""
 check "404" "$base/missing.txt" "[]" "サーバーの答えは 404 でした"
 check "redirect of http.server" "$base/sub" "[index of sub]" ""

@@ -1,7 +1,7 @@
 """A local web server for the download tests: a folder served as python's http.server
 serves it, with TLS when given a certificate, and three paths of its own:
-/stall answers nothing (the connection stays open), /loop redirects to itself, and
-/moved redirects to /hello.txt. Prints its port on the first line, then serves until
+/stall answers nothing (the connection stays open), /loop redirects to itself,
+/moved redirects to /hello.txt, and /utf8 is a Japanese text the server says is UTF-8. Prints its port on the first line, then serves until
 it is killed.
 
     server.py FOLDER [CERT KEY]
@@ -23,6 +23,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Location", "/loop" if self.path == "/loop" else "/hello.txt")
             self.send_header("Content-Length", "0")
             self.end_headers()
+            return
+        if self.path == "/utf8":
+            body = "日本語".encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain; charset=UTF-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
             return
         super().do_GET()
 
