@@ -1,5 +1,5 @@
 // The desktop functions on a real (offscreen) desktop: the clipboard, the screen, the
-// cursor, the fonts and this process's windows, read through the engine's evaluator.
+// cursor, the fonts and this process's windows, read through the engine.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@
 #include <QWindow>
 #include <memory>
 
-#include "core/runtime.h"
-#include "language/values.h"
+#include "vornelia/Vorn.h"
 
 namespace vorn {
 namespace {
@@ -24,9 +23,10 @@ QString U(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
+// What a host asking the engine for the value would get.
 QString Evaluate(const char16_t* expression) {
-    Runtime rt;
-    return ValueOf(rt, U(expression));
+    vornelia::Vorn engine;
+    return engine.GetSetInfo(QStringLiteral("変数"), U(expression)).toString();
 }
 
 void SettleWindows() {
