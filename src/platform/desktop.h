@@ -23,9 +23,9 @@ class Desktop {
     virtual QPoint CursorPosition() = 0;
     // The font families the screen offers, in any order, possibly with repeats.
     virtual QStringList FontFamilies() = 0;
-    // The titles of this process's visible top-level windows without an owner, the
-    // active window first, the others newest first (the front-to-back order windows
-    // usually have), empty titles included.
+    // The titles of this process's visible top-level windows without an owner: first
+    // the one the active window is or belongs to, then the others newest first (the
+    // front-to-back order windows usually have), empty titles included.
     virtual QStringList TopLevelWindowTitles() = 0;
     // The title of this process's active window; empty when none of its windows is.
     virtual QString ActiveWindowTitle() = 0;

@@ -28,9 +28,12 @@ struct Registration {
     int folder = -1;
     int lock = -1;
     QByteArray lockName;
+    pid_t owner = 0;
 
+    // A child forked without a new image ends through here too; the file is its
+    // parent's.
     ~Registration() {
-        if (lock >= 0) {
+        if (lock >= 0 && owner == ::getpid()) {
             ::unlinkat(folder, lockName.constData(), 0);
             ::close(lock);
         }
@@ -148,7 +151,8 @@ void Register(Registration& registration, const QString& executablePath) {
     while (::flock(guard, LOCK_EX) != 0 && errno == EINTR) {
     }
     registration.anotherRunning = AnyInstanceRunning(registration.folder, key);
-    registration.lockName = key + '.' + QByteArray::number(::getpid()) + kLockSuffix;
+    registration.owner = ::getpid();
+    registration.lockName = key + '.' + QByteArray::number(registration.owner) + kLockSuffix;
     registration.lock = LockOwnFile(registration.folder, registration.lockName);
     ::close(guard);
 }

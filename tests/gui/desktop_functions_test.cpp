@@ -127,6 +127,16 @@ TEST(DesktopFunctionsGui, ActiveWindowNameFollowsTheActiveWindow) {
         // The active window comes first in the list, as the front window does.
         EXPECT_TRUE(Evaluate(u"起動中プログラム一覧").startsWith(window->windowTitle() + u','));
     }
+    // A dialog over the second window is the active one; its owner comes first.
+    QDialog dialog(second.get());
+    dialog.setWindowTitle(U(u"確認"));
+    dialog.show();
+    dialog.activateWindow();
+    SettleWindows();
+    ASSERT_EQ(QGuiApplication::focusWindow(), dialog.windowHandle());
+    EXPECT_EQ(Evaluate(u"アクティブウィンドウの名前"), U(u"確認"));
+    EXPECT_EQ(Evaluate(u"起動中プログラム一覧"), U(u"後ろの窓,前の窓,"));
+    dialog.close();
     first->close();
     second->close();
     SettleWindows();

@@ -29,6 +29,15 @@ QWindow* ActiveWindow() {
     return OwningWindow(QGuiApplication::focusWindow());
 }
 
+// The window without an owner that the active window belongs to: it lies in front of
+// the other windows without an owner.
+QWindow* FrontWindow() {
+    QWindow* window = ActiveWindow();
+    while (window != nullptr && window->transientParent() != nullptr)
+        window = window->transientParent();
+    return window;
+}
+
 }  // namespace
 
 QString QtDesktop::ClipboardText() {
@@ -58,8 +67,8 @@ QStringList QtDesktop::TopLevelWindowTitles() {
     // The list is in the order the windows were made; the newest usually lies in front.
     QWindowList windows = QGuiApplication::topLevelWindows();
     std::reverse(windows.begin(), windows.end());
-    const auto active = std::find(windows.begin(), windows.end(), ActiveWindow());
-    if (active != windows.end()) std::rotate(windows.begin(), active, active + 1);
+    const auto front = std::find(windows.begin(), windows.end(), FrontWindow());
+    if (front != windows.end()) std::rotate(windows.begin(), front, front + 1);
     QStringList titles;
     for (const QWindow* window : windows)
         if (window->isVisible() && window->transientParent() == nullptr)
