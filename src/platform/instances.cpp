@@ -46,21 +46,12 @@ Registration& TheRegistration() {
     return registration;
 }
 
-// The per-user folder of the lock files: ours alone (our owner, no access for others),
-// never reached through a link.
-int OpenLockFolder() {
-    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
-    QByteArray name = "vornelia-instances";
-    if (base.isEmpty() || !base.startsWith('/')) {
-        base = QFile::encodeName(QDir::tempPath());
-        name += '-' + QByteArray::number(::getuid());
-    }
-    const int parent = ::open(base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) return -1;
+// The folder `name` in `parent`, made when missing: ours alone (our owner, no access
+// for others) and never reached through a link, else not used.
+int OpenOwnFolder(int parent, const QByteArray& name) {
     ::mkdirat(parent, name.constData(), 0700);
     const int folder =
         ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(parent);
     if (folder < 0) return -1;
     struct stat status {};
     if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid() ||
@@ -68,6 +59,25 @@ int OpenLockFolder() {
         ::close(folder);
         return -1;
     }
+    return folder;
+}
+
+// The per-user folder of the lock files: in the session's runtime folder when there is
+// one, else in the temporary folder under a name with our user's number.
+int OpenLockFolder() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    int parent = -1;
+    QByteArray name = "vornelia-instances";
+    if (runtime.startsWith('/'))
+        parent = ::open(runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        parent = ::open(QFile::encodeName(QDir::tempPath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        name += '-' + QByteArray::number(::getuid());
+    }
+    if (parent < 0) return -1;
+    const int folder = OpenOwnFolder(parent, name);
+    ::close(parent);
     return folder;
 }
 
