@@ -28,13 +28,15 @@ void Add(HandlerArray& table, std::span<const HandlerEntry> area) {
 }
 
 HandlerArray& Commands() {
-    static HandlerArray table = Join({DisplayCommands(), ControlCommands(), NativeCallCommands()});
+    static HandlerArray table =
+        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands()});
     return table;
 }
 
 HandlerArray& Functions() {
-    static HandlerArray table = Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(),
-                                      ConditionFunctions(), ScreenSystemFunctions()});
+    static HandlerArray table =
+        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
+              ScreenSystemFunctions(), DownloadFunctions()});
     return table;
 }
 
