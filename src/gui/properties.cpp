@@ -754,9 +754,20 @@ bool IsSubject(const QString& name) {
            name == QStringLiteral("タスクトレイ");
 }
 
+namespace {
+// Constant-initialised, so a registration from a static initialiser finds it.
+SubjectProperties mediaProperties = nullptr;
+}  // namespace
+
+void SetMediaProperties(SubjectProperties handler) {
+    mediaProperties = handler;
+}
+
 QString ReadSubject(GuiObjects& model, const QString& subject, const QString& property) {
     if (subject == kHost) return xCallBack(model.runtime(), 0, property, QString());
-    // Media, menus and the tray answer with their issues; until then nothing knows.
+    if (IsMediaSubject(subject) && mediaProperties)
+        return mediaProperties(model.runtime(), true, subject, property, QString());
+    // Without media playback, and until menus and the tray exist, nothing knows.
     return kNotFound;
 }
 
@@ -764,6 +775,10 @@ void WriteSubject(GuiObjects& model, const QString& subject, const QString& prop
                   const QString& raw) {
     if (subject == kHost) {
         xCallBack(model.runtime(), 1, property, raw);
+        return;
+    }
+    if (IsMediaSubject(subject) && mediaProperties) {
+        mediaProperties(model.runtime(), false, subject, property, raw);
         return;
     }
     ReportNotAvailable(model.runtime(), subject + QStringLiteral("の") + property);

@@ -13,6 +13,7 @@ class QWidget;
 
 namespace vorn {
 
+struct Runtime;
 class GuiObjects;
 class VornWindow;
 
@@ -35,6 +36,12 @@ bool IsSubject(const QString& name);
 QString ReadSubject(GuiObjects& model, const QString& subject, const QString& property);
 void WriteSubject(GuiObjects& model, const QString& subject, const QString& property,
                   const QString& raw);
+
+// The media side answers the properties of メディア, ＭＩＤＩ, ＣＤ, ＭＰ３, ビデオ and 動画:
+// a read (`read` true) gives the value or "{no}"; a write gets the raw value text.
+using SubjectProperties = QString (*)(Runtime& rt, bool read, const QString& subject,
+                                      const QString& property, const QString& raw);
+void SetMediaProperties(SubjectProperties handler);
 
 // Helpers the model shares with the tables.
 void SetCaption(QWidget& widget, const QString& caption);

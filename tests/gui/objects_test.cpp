@@ -16,6 +16,7 @@
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
 #include "gui/object_model.h"
+#include "gui/properties.h"
 #include "gui/vorn_window.h"
 #include "language/values.h"
 #include "platform/user_interface.h"
@@ -488,6 +489,50 @@ TEST(ObjectEventsTest, AWindowMayCloseItselfFromItsOwnEvent) {
     EXPECT_EQ(Record(), QStringLiteral("閉じる/閉じた/"));
     RunDriven(QString(), [] {});
     EXPECT_TRUE(second.isNull());
+}
+
+TEST(ObjectEventsTest, ADragReportsTheHeldButtonAndThePositions) {
+    RunDriven(
+        QStringLiteral(
+            "ボタン1を作れ\nボタン1の大きさは、100，50\n"
+            "手順は　ボタン1でマウスが動く\n"
+            "　記録は、記録＆押したボタン＆「@」＆マウスの横＆「，」＆マウスの縦＆「/」\n終わり"),
+        [] {
+            QWidget* button = WidgetNamed(QStringLiteral("ボタン1"));
+            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+            QMouseEvent move(QEvent::MouseMove, QPointF(30, 12),
+                             button->mapToGlobal(QPointF(30, 12)), Qt::NoButton, Qt::LeftButton,
+                             {});
+            QApplication::sendEvent(button, &move);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 12));
+        });
+    EXPECT_EQ(Record(), QStringLiteral("1@30，12/"));
+}
+
+QStringList mediaCalls;
+
+QString FakeMedia(Runtime&, bool read, const QString& subject, const QString& property,
+                  const QString& raw) {
+    mediaCalls.append((read ? QStringLiteral("read ") : QStringLiteral("write ")) + subject + u' ' +
+                      property + u' ' + raw);
+    return read ? QStringLiteral("50") : QString();
+}
+
+TEST(ObjectEventsTest, MediaSubjectsGoToTheMediaSideOnceItIsThere) {
+    const QString program = QStringLiteral("記録は、ＭＩＤＩの音量\nＭＩＤＩの音量を「80」に変え");
+    QStringList shown = RunDriven(program, [] {});
+    EXPECT_EQ(Record(), QStringLiteral("ＭＩＤＩの音量"));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("まだ利用できません")))
+        << shown.front().toStdString();
+
+    SetMediaProperties(FakeMedia);
+    shown = RunDriven(program, [] {});
+    SetMediaProperties(nullptr);
+    EXPECT_EQ(Record(), QStringLiteral("50"));
+    EXPECT_EQ(mediaCalls, (QStringList{QStringLiteral("read ＭＩＤＩ 音量 "),
+                                       QStringLiteral("write ＭＩＤＩ 音量 「80」")}));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("準備")});
 }
 
 }  // namespace
