@@ -119,7 +119,19 @@ void GuiObjects::Reset(Runtime& rt) {
     NamesChanged();
 }
 
+// A picture of the window the run leaves on screen, for the guide's pictures.
+void GuiObjects::SaveSnapshot() const {
+    const QString file = qEnvironmentVariable("VORNELIA_SNAPSHOT");
+    if (file.isEmpty()) return;
+    VornWindow* window = CurrentWindow();
+    if (!window || !window->isVisible())
+        for (const QPointer<VornWindow>& candidate : windows_)
+            if (candidate && candidate->isVisible() && !candidate->closed) window = candidate;
+    if (window && window->isVisible()) window->grab().save(file, "PNG");
+}
+
 void GuiObjects::EndOfRun(Runtime&) {
+    SaveSnapshot();
     // Timers stop with the run: nothing may call into a program that has ended.
     for (const QPointer<VornWindow>& window : windows_)
         if (window)

@@ -126,6 +126,7 @@ class GuiObjects final : public ObjectSystem {
     QObject* ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                           QString& property, bool& subject);
     void UnloadWindows();
+    void SaveSnapshot() const;
     void LoadMainWindow();
     QObject* Timer(int16_t number);
 
