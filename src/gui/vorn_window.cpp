@@ -244,12 +244,16 @@ void VornWindow::WatchControl(QObject* control) {
 bool VornWindow::RunWindowEvent(const QString& phrase) {
     Runtime& rt = model_.runtime();
     if (rt.StopRequested) return false;
+    // A window whose procedure runs is current while it runs; an event without a
+    // procedure changes nothing, so repaints and mouse moves never switch windows.
+    const QPointer<QObject> previous = rt.CurrentWindow;
     model_.SetCurrentWindow(this);
     const QPointer<VornWindow> guard(this);
     const QString type = windowType;
     if (CallEventProcedure(model_, tag + phrase, this)) return true;
-    if (!guard || type == tag) return false;
-    return CallEventProcedure(model_, type + phrase, guard);
+    if (guard && type != tag && CallEventProcedure(model_, type + phrase, guard)) return true;
+    if (previous) rt.CurrentWindow = previous;
+    return false;
 }
 
 bool VornWindow::RunEvent(const QString& kindName, int16_t number, const QString& phrase,
@@ -424,9 +428,8 @@ void VornWindow::closeEvent(QCloseEvent* event) {
 }
 
 void VornWindow::mousePressEvent(QMouseEvent* event) {
+    // A window's button events carry the button only.
     model_.events.pressedButton = QString::number(ButtonNumber(event->button()));
-    model_.events.mouseX = Coordinate(event->position().x());
-    model_.events.mouseY = Coordinate(event->position().y());
     RunWindowEvent(QStringLiteral("でマウスのボタンを下げる"));
 }
 

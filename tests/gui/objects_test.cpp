@@ -535,5 +535,30 @@ TEST(ObjectEventsTest, MediaSubjectsGoToTheMediaSideOnceItIsThere) {
     EXPECT_EQ(shown, QStringList{QStringLiteral("準備")});
 }
 
+TEST(ObjectEventsTest, OnlyAWindowWhoseProcedureRunsBecomesCurrent) {
+    struct Case {
+        const char16_t* program;
+        bool mainBecomesCurrent;
+    };
+    const Case cases[] = {
+        {u"ウィンドウ２を作れ", false},
+        {u"ウィンドウ２を作れ\n手順は　でマウスが動く\n　記録は、「動いた」\n終わり", true},
+    };
+    for (const Case& c : cases) {
+        bool mainIsCurrent = false;
+        RunDriven(QString::fromUtf16(c.program), [&] {
+            VornWindow* main = TheModel().MainWindow();
+            QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), main->mapToGlobal(QPointF(10, 10)),
+                             Qt::NoButton, Qt::NoButton, {});
+            QApplication::sendEvent(main, &move);
+            main->update();
+            Settle();
+            mainIsCurrent = TheModel().CurrentWindow() == main;
+        });
+        EXPECT_EQ(mainIsCurrent, c.mainBecomesCurrent)
+            << QString::fromUtf16(c.program).toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vorn
