@@ -187,6 +187,16 @@ TEST(ObjectEventsTest, AClickOnTheMainWindowRunsTheBarePhrases) {
     EXPECT_EQ(Record(), QStringLiteral("下げる1/クリック/左/"));
 }
 
+TEST(ObjectEventsTest, ADoubleClickOnAWindowRunsItsDoubleClick) {
+    RunDriven(QStringLiteral("ウィンドウ２を作れ\n手順は　ウィンドウ２をダブルクリック\n　記録は、"
+                             "記録＆「二回/」\n終わり"),
+              [] {
+                  QTest::mouseDClick(WidgetNamed(QStringLiteral("ウィンドウ２")), Qt::LeftButton,
+                                     {}, QPoint(9, 9));
+              });
+    EXPECT_EQ(Record(), QStringLiteral("二回/"));
+}
+
 TEST(ObjectEventsTest, AClickMakesTheButtonsWindowCurrent) {
     RunDriven(QStringLiteral(
                   "ウィンドウ２を作れ\r\nボタン1を作れ\r\nウィンドウ０の名前は、「主」\r\n"
