@@ -357,7 +357,7 @@ QObject* GuiObjects::Timer(int16_t number) {
     VornWindow* main = mainWindow_;
     if (!main) return nullptr;
     for (QTimer* timer : main->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
-        if (ObjectData* data = DataOf(timer); data && data->number == number) {
+        if (ObjectData* data = DataOf(timer); data && !data->deleted && data->number == number) {
             EnableTimer(*timer, true);
             return timer;
         }
@@ -482,8 +482,8 @@ QObject* GuiObjects::LoadKindControl(QString& name) {
     QWidget* parent = currentContainer ? currentContainer.data() : window;
     if (WindowOf(parent) != window && parent != window) parent = window;
     for (QObject* child : window->findChildren<QObject*>())
-        if (ObjectData* data = DataOf(child);
-            data && data->kind == kind && data->number == number && data->window == window) {
+        if (ObjectData* data = DataOf(child); data && !data->deleted && data->kind == kind &&
+                                              data->number == number && data->window == window) {
             rt_.LastObject = child;
             return child;
         }
