@@ -431,7 +431,10 @@ QObject* GuiObjects::Find(QString name, bool quiet) {
         const ObjectKind* kind = KindOfName(name, false);
         const bool templateElement =
             kind && name.mid(QStringView(kind->name).size()) == QStringLiteral("0");
-        if (rt_.HostFormMode != kFalse || templateElement) {
+        // A kind this build does not make has no template to load; a quiet look-up
+        // (any expression with の) must not report that.
+        const bool made = kind && kind->make;
+        if (made && (rt_.HostFormMode != kFalse || templateElement)) {
             QString loaded = name;
             if (kind && kind->id == KindId::Shape) loaded = QStringLiteral("形") + name.mid(4);
             object = LoadKindControl(loaded);

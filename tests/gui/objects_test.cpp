@@ -570,5 +570,26 @@ TEST(ObjectEventsTest, OnlyAWindowWhoseProcedureRunsBecomesCurrent) {
     }
 }
 
+TEST(ObjectEventsTest, EveryRunStartsWithAFreshMainWindowAndNoObjects) {
+    QPointer<QWidget> firstMain;
+    QPointer<QWidget> firstButton;
+    RunDriven(QStringLiteral("ボタン1を作れ\nウィンドウ２を作れ"), [&] {
+        firstMain = TheModel().MainWindow();
+        firstButton = WidgetNamed(QStringLiteral("ボタン1"));
+    });
+    ASSERT_NE(firstButton, nullptr);
+    bool buttonFound = true;
+    bool windowFound = true;
+    RunDriven(QString(), [&] {
+        buttonFound = WidgetNamed(QStringLiteral("ボタン1")) != nullptr;
+        windowFound = WidgetNamed(QStringLiteral("ウィンドウ２")) != nullptr;
+        EXPECT_NE(TheModel().MainWindow(), firstMain.data());
+    });
+    EXPECT_FALSE(buttonFound);
+    EXPECT_FALSE(windowFound);
+    EXPECT_TRUE(firstMain.isNull());
+    EXPECT_TRUE(firstButton.isNull());
+}
+
 }  // namespace
 }  // namespace vorn
