@@ -25,6 +25,8 @@
 #include "engine/process_runtime.h"
 #include "engine/program_file.h"
 #include "engine/serve.h"
+#include "tools/checker.h"
+#include "tools/lsp.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -357,6 +359,10 @@ int Start(int argc, char** argv) {
             return kExitRan;
         case StartupForm::Serve:
             return Serve(plan, argv0);
+        case StartupForm::Check:
+            return CheckMain(plan.ProgramFile, stdout, stderr);
+        case StartupForm::Lsp:
+            return LspMain(stdin, stdout);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
         case StartupForm::CopyFile:
