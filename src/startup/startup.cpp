@@ -25,14 +25,14 @@
 #include "engine/process_runtime.h"
 #include "engine/program_file.h"
 #include "engine/serve.h"
-#include "tools/checker.h"
-#include "tools/lsp.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
 #include "startup/usage.h"
+#include "tools/checker.h"
+#include "tools/lsp.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {

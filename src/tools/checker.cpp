@@ -12,10 +12,10 @@
 #include "core/statement_cache.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
+#include "engine/program_file.h"
 #include "language/sentence.h"
 #include "language/values.h"
 #include "platform/encoding.h"
-#include "engine/program_file.h"
 
 namespace vorn {
 
@@ -69,8 +69,8 @@ bool ArgumentIsNoValue(int32_t command) {
 }
 
 // Words that end a condition in front of なら.
-const QStringList kComparisonWords = {QStringLiteral("より上"), QStringLiteral("より下"),
-                                      QStringLiteral("以上"),   QStringLiteral("以下"),
+const QStringList kComparisonWords = {QStringLiteral("より上"),   QStringLiteral("より下"),
+                                      QStringLiteral("以上"),     QStringLiteral("以下"),
                                       QStringLiteral("のどれか"), QStringLiteral("でない")};
 // Full-width comparison operators, in the order a condition looks for them.
 const QStringList kComparisonOperators = {QStringLiteral("＞＝"), QStringLiteral("＜＝"),
@@ -100,9 +100,9 @@ QString BaseName(const QString& name) {
 bool LooksLikeName(const QString& text) {
     if (text.isEmpty() || IsNumberText(text)) return false;
     if (IsDigit(NumberChar(text.front()))) return false;
-    static const QString forbidden =
-        QStringLiteral("「」（）()［］[]{}、，,。 　\"'’：:.;の") + kOperatorCharacters +
-        QStringLiteral("＆＝=＜＞<>!！?？#＃$＄@＠");
+    static const QString forbidden = QStringLiteral("「」（）()［］[]{}、，,。 　\"'’：:.;の") +
+                                     kOperatorCharacters +
+                                     QStringLiteral("＆＝=＜＞<>!！?？#＃$＄@＠");
     for (QChar c : text)
         if (forbidden.contains(c)) return false;
     return true;
@@ -180,17 +180,20 @@ class Checker {
 
     std::vector<CheckWarning> Run() {
         FindProcedures();
-        for (int i = 0; i < lines_.size(); ++i) CheckLine(i);
+        for (int i = 0; i < lines_.size(); ++i)
+            CheckLine(i);
         CloseProcedure(static_cast<int>(lines_.size()));
         ResolveNames();
-        std::stable_sort(warnings_.begin(), warnings_.end(),
-                         [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
+        std::stable_sort(
+            warnings_.begin(), warnings_.end(),
+            [](const CheckWarning& a, const CheckWarning& b) { return a.line < b.line; });
         return warnings_;
     }
 
     ProgramDefinitions Definitions() {
         FindProcedures();
-        for (int i = 0; i < lines_.size(); ++i) CheckLine(i);
+        for (int i = 0; i < lines_.size(); ++i)
+            CheckLine(i);
         ProgramDefinitions found;
         found.procedures = procedureLines_;
         found.procedureHeads = procedureHeads_;
@@ -219,7 +222,8 @@ class Checker {
                 --depth;
         }
         program_.Prepare(programText_, raw_, std::move(depths));
-        for (QString& line : lines_) line = Trim(line);
+        for (QString& line : lines_)
+            line = Trim(line);
     }
 
     static bool IsIfBlockHead(const QString& t) {
@@ -293,7 +297,8 @@ class Checker {
     // The end of a procedure (its 終わり, the next head or the end of the program):
     // blocks still open inside it never find their end.
     void CloseProcedure(int line) {
-        for (const OpenBlock& block : openIfs_) Warn(block.line, Message(24));
+        for (const OpenBlock& block : openIfs_)
+            Warn(block.line, Message(24));
         for (const OpenBlock& block : openLoops_)
             Warn(block.line, QStringLiteral("「繰り返し終わり」がありません。"));
         openIfs_.clear();
@@ -307,7 +312,8 @@ class Checker {
     void ReportOpenBrackets(int i) {
         const OpenBrackets open = OpenOnLine(raw_[i]);
         if (open.quote) Warn(i, QStringLiteral("「 がこの行で閉じていません。") + Message(22));
-        if (open.parenthesis) Warn(i, QStringLiteral("（ がこの行で閉じていません。") + Message(23));
+        if (open.parenthesis)
+            Warn(i, QStringLiteral("（ がこの行で閉じていません。") + Message(23));
     }
 
     // ---- Sentences -------------------------------------------------------------------
@@ -317,8 +323,8 @@ class Checker {
     void CheckText(const QString& text, int line) {
         const QString t = Trim(text);
         if (t.isEmpty()) return;
-        const qsizetype at = FindLastOutsidePairs(t, QStringLiteral("。"), -1, kAllOpeners,
-                                                  kAllClosers);
+        const qsizetype at =
+            FindLastOutsidePairs(t, QStringLiteral("。"), -1, kAllOpeners, kAllClosers);
         if (at >= 0 && !t.left(at).contains(QStringLiteral("なら"))) {
             CheckText(t.left(at), line);
             CheckText(t.mid(at + 1), line);
@@ -406,11 +412,13 @@ class Checker {
             }
             case kNativeCall:
                 // The pieces of the argument list that are names get the values back.
-                for (const QString& piece : SplitArgumentPieces(argWo)) Assign(piece, line);
+                for (const QString& piece : SplitArgumentPieces(argWo))
+                    Assign(piece, line);
                 return;
             case kMake:
                 objects_.insert(Key(argWo));
-                for (const QString& piece : SplitArgumentPieces(argWo)) objects_.insert(Key(piece));
+                for (const QString& piece : SplitArgumentPieces(argWo))
+                    objects_.insert(Key(piece));
                 return;
             case kDeclare:
             case kUse:
@@ -422,7 +430,8 @@ class Checker {
                 break;
         }
         if (!ArgumentIsNoValue(command))
-            for (const QString& piece : SplitArgumentPieces(argWo)) CheckValue(piece, line);
+            for (const QString& piece : SplitArgumentPieces(argWo))
+                CheckValue(piece, line);
         // A command's へ-argument may be the variable it stores into.
         if (command != kDisplay && command != kOrder) Assign(argHe, line);
     }
@@ -440,15 +449,16 @@ class Checker {
 
     void CheckProcedureCall(const QString& sentence, const QString& word, int line) {
         const qsizetype no = sentence.indexOf(u'の');
-        commandCalls_.push_back(
-            {word, sentence, no >= 0 ? sentence.left(no) : rt_.ArgWo, line});
+        commandCalls_.push_back({word, sentence, no >= 0 ? sentence.left(no) : rt_.ArgWo, line});
         const QString argWo = rt_.ArgWo;
-        for (const QString& piece : SplitArgumentPieces(argWo)) CheckValue(piece, line);
+        for (const QString& piece : SplitArgumentPieces(argWo))
+            CheckValue(piece, line);
         const auto particles = procedureParticles_.constFind(Key(word));
         if (particles == procedureParticles_.constEnd()) return;
         QStringList slots = *particles;
         ExtractParticleArgs(rt_, slots);
-        for (const QString& argument : slots) CheckValue(argument, line);
+        for (const QString& argument : slots)
+            CheckValue(argument, line);
     }
 
     void CheckLoop(int line) {
@@ -457,14 +467,15 @@ class Checker {
         ExtractParticleArgs(rt_, slots);
         const QString body = rt_.ArgWo;
         const QString counter = rt_.ArgHe;
-        for (const QString& bound : {slots[0], slots[2], slots[3]}) CheckValue(bound, line);
+        for (const QString& bound : {slots[0], slots[2], slots[3]})
+            CheckValue(bound, line);
         if (counter != QStringLiteral("永遠") && slots[1] != QStringLiteral("永遠"))
             Assign(counter, line);
         if (body.isEmpty()) {
             loopBlockOpened_ = true;
             return;
         }
-        const qsizetype open = FindOutside(body, QStringLiteral("「"));
+        const qsizetype open = body.indexOf(u'「');
         const qsizetype close = body.lastIndexOf(u'」');
         if (open >= 0 && close > open) CheckText(body.mid(open + 1, close - open - 1), line);
     }
@@ -491,17 +502,21 @@ class Checker {
         CheckCondition(text.left(space), word.isEmpty() || word == QStringLiteral("でない"), line);
 
         qsizetype conditionNara = nara;
-        if (word == QStringLiteral("でない")) conditionNara = work.indexOf(QStringLiteral("なら"), nara + 2);
+        if (word == QStringLiteral("でない"))
+            conditionNara = work.indexOf(QStringLiteral("なら"), nara + 2);
         const qsizetype otherwise = work.indexOf(QStringLiteral("でないなら"));
         auto after = [&](qsizetype at, qsizetype keyword) { return text.mid(at + keyword + 1); };
         if (otherwise < 0) {
             CheckText(after(conditionNara, 2), line);
         } else if (conditionNara > otherwise + 2) {
-            CheckText(text.mid(otherwise + 6, std::max<qsizetype>(0, conditionNara - otherwise - 7)), line);
+            CheckText(
+                text.mid(otherwise + 6, std::max<qsizetype>(0, conditionNara - otherwise - 7)),
+                line);
             CheckText(after(conditionNara, 2), line);
         } else {
             if (conditionNara >= 0 && conditionNara < otherwise)
-                CheckText(text.mid(conditionNara + 3, std::max<qsizetype>(0, otherwise - conditionNara - 4)),
+                CheckText(text.mid(conditionNara + 3,
+                                   std::max<qsizetype>(0, otherwise - conditionNara - 4)),
                           line);
             CheckText(after(otherwise, 5), line);
         }
@@ -509,7 +524,8 @@ class Checker {
 
     void CheckCondition(const QString& condition, bool operatorsApply, int line) {
         // Groups in ［］ are conditions of their own.
-        if (FindFirstOutsidePairs(condition, QStringLiteral("［"), 0, kQuoteOpeners, kQuoteClosers) >= 0) {
+        if (FindFirstOutsidePairs(condition, QStringLiteral("［"), 0, kQuoteOpeners,
+                                  kQuoteClosers) >= 0) {
             qsizetype from = 0;
             for (;;) {
                 const qsizetype open = FindFirstOutsidePairs(condition, QStringLiteral("［"), from,
@@ -559,7 +575,8 @@ class Checker {
                              condition.mid(at, 2) != QStringLiteral("＜＞");
         if (numeric && LooksLikeName(left)) reads_.push_back({left, line});
         if (right.startsWith(u'"') && right.endsWith(u'"')) return;
-        for (const QString& separator : {QStringLiteral("　から　"), QStringLiteral("　または　")}) {
+        for (const QString& separator :
+             {QStringLiteral("　から　"), QStringLiteral("　または　")}) {
             if (const qsizetype split = right.indexOf(separator); split >= 0) {
                 CheckValue(right.left(split), line);
                 CheckValue(right.mid(split + separator.size()), line);
@@ -576,8 +593,8 @@ class Checker {
     void CheckValue(const QString& value, int line) {
         const QString text = Trim(value);
         if (text.isEmpty() || IsNumberText(text)) return;
-        const qsizetype join = FindFirstOutsidePairs(text, QStringLiteral("＆"), 0,
-                                                     QStringLiteral("（(「"), QStringLiteral("）)」"));
+        const qsizetype join = FindFirstOutsidePairs(
+            text, QStringLiteral("＆"), 0, QStringLiteral("（(「"), QStringLiteral("）)」"));
         if (join >= 0) {
             CheckValue(text.left(join), line);
             CheckValue(text.mid(join + 1), line);
@@ -596,7 +613,8 @@ class Checker {
     bool CheckInterpolation(const QString& text, int line) {
         const qsizetype first = text.indexOf(u'［');
         if (first < 0) return false;
-        if (!IsQuoted(text) && InBrackets(text, first, QStringLiteral("（("), QStringLiteral("）)")))
+        if (!IsQuoted(text) &&
+            InBrackets(text, first, QStringLiteral("（("), QStringLiteral("）)")))
             return false;
         qsizetype from = 0;
         bool any = false;
@@ -666,7 +684,8 @@ class Checker {
         }
         const QString name = Trim(text.left(paren));
         if (LooksLikeName(name)) calls_.push_back({name, line});
-        for (const QString& piece : SplitArgumentPieces(inner)) CheckValue(piece, line);
+        for (const QString& piece : SplitArgumentPieces(inner))
+            CheckValue(piece, line);
     }
 
     // ---- Names -----------------------------------------------------------------------
@@ -701,7 +720,8 @@ class Checker {
                 if (warned.contains(Key(read.name) + QString::number(read.line))) continue;
                 warned.insert(Key(read.name) + QString::number(read.line));
                 Warn(read.line,
-                     QStringLiteral("「%1」はどこでも値を与えられていません（書き間違いかもしれません）。")
+                     QStringLiteral(
+                         "「%1」はどこでも値を与えられていません（書き間違いかもしれません）。")
                          .arg(read.name));
             }
             for (const Call& call : calls_)
@@ -712,8 +732,8 @@ class Checker {
                 if (call.subject == QStringLiteral("呼び出し元") ||
                     objects_.contains(Key(call.subject)))
                     continue;
-                Warn(call.line,
-                     QStringLiteral("「%1」という命令または手順は、見つかりません。").arg(call.word));
+                Warn(call.line, QStringLiteral("「%1」という命令または手順は、見つかりません。")
+                                    .arg(call.word));
             }
         }
         for (const SettingAssignment& setting : settingAssignments_) {
@@ -789,14 +809,17 @@ ProgramDefinitions DefinitionsOf(const QString& text) {
 int CheckMain(const QString& file, FILE* out, FILE* errors) {
     const FileBytes bytes = ReadBoundedFile(file);
     if (!bytes.bytes) {
-        std::fputs(QStringLiteral("vornelia: %1: %2\n").arg(file, bytes.reason).toUtf8().constData(),
-                   errors);
+        std::fputs(
+            QStringLiteral("vornelia: %1: %2\n").arg(file, bytes.reason).toUtf8().constData(),
+            errors);
         return 2;
     }
     const std::vector<CheckWarning> warnings = CheckProgram(DecodeTextFile(*bytes.bytes));
     for (const CheckWarning& warning : warnings) {
-        const QString line =
-            QStringLiteral("%1:%2: 警告: %3\n").arg(file).arg(warning.line + 1).arg(warning.message);
+        const QString line = QStringLiteral("%1:%2: 警告: %3\n")
+                                 .arg(file)
+                                 .arg(warning.line + 1)
+                                 .arg(warning.message);
         std::fputs(line.toUtf8().constData(), out);
     }
     std::fflush(out);

@@ -65,8 +65,8 @@ enum class WordKind { Command, Function, Setting, Constant, Procedure, Label, Va
 struct KnownWord {
     QString word;
     WordKind kind;
-    int line = -1;     // where the program defines it
-    QString value;     // a constant's value, a procedure's head
+    int line = -1;  // where the program defines it
+    QString value;  // a constant's value, a procedure's head
 };
 
 // The keys of a dictionary ("key=number,…" lines) with their values.
@@ -76,7 +76,8 @@ std::vector<std::pair<QString, QString>> DictionaryEntries(int id) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0) continue;
         QString value = line.mid(equals + 1);
-        while (value.endsWith(u',')) value.chop(1);
+        while (value.endsWith(u','))
+            value.chop(1);
         if (value.startsWith(u'-')) continue;  // a word that names nothing
         entries.emplace_back(line.left(equals), value);
     }
@@ -102,7 +103,8 @@ std::vector<KnownWord> ProgramWords(const QString& text) {
     const ProgramDefinitions found = DefinitionsOf(text);
     std::vector<KnownWord> words;
     for (auto it = found.procedures.begin(); it != found.procedures.end(); ++it)
-        words.push_back({it.key(), WordKind::Procedure, it.value(), found.procedureHeads.value(it.key())});
+        words.push_back(
+            {it.key(), WordKind::Procedure, it.value(), found.procedureHeads.value(it.key())});
     for (auto it = found.labels.begin(); it != found.labels.end(); ++it)
         words.push_back({it.key(), WordKind::Label, it.value(), {}});
     for (auto it = found.variables.begin(); it != found.variables.end(); ++it)
@@ -162,7 +164,9 @@ QString Describe(const KnownWord& word) {
             what = QStringLiteral("ラベル「%1：」（%2行目）").arg(word.word).arg(word.line + 1);
             break;
         case WordKind::Variable:
-            what = QStringLiteral("変数「%1」（%2行目で値を受け取ります）").arg(word.word).arg(word.line + 1);
+            what = QStringLiteral("変数「%1」（%2行目で値を受け取ります）")
+                       .arg(word.word)
+                       .arg(word.line + 1);
             break;
     }
     const QString note = NoteOf(word.word);
@@ -207,8 +211,7 @@ QJsonObject InitializeResult() {
         {"hoverProvider", true},
         {"definitionProvider", true},
     };
-    return {{"capabilities", capabilities},
-            {"serverInfo", QJsonObject{{"name", "vornelia"}}}};
+    return {{"capabilities", capabilities}, {"serverInfo", QJsonObject{{"name", "vornelia"}}}};
 }
 
 }  // namespace
@@ -219,7 +222,8 @@ QJsonObject LanguageServer::Diagnostics(const QString& uri) const {
     const QStringList lines = ProgramLinesOf(text);
     if (documents_.contains(uri)) {
         for (const CheckWarning& warning : CheckProgram(text)) {
-            const int length = warning.line < lines.size() ? static_cast<int>(lines[warning.line].size()) : 0;
+            const int length =
+                warning.line < lines.size() ? static_cast<int>(lines[warning.line].size()) : 0;
             diagnostics.append(QJsonObject{{"range", Range(warning.line, 0, length)},
                                            {"severity", 2},
                                            {"source", "vornelia"},
@@ -254,16 +258,16 @@ QJsonValue LanguageServer::Hover(const QString& uri, int line, int character) co
     const auto found = WordAt(lineText, character, words);
     if (!found) return QJsonValue::Null;
     const auto& [word, start] = *found;
-    return QJsonObject{
-        {"contents", QJsonObject{{"kind", "plaintext"}, {"value", Describe(word)}}},
-        {"range", Range(line, start, start + static_cast<int>(word.word.size()))}};
+    return QJsonObject{{"contents", QJsonObject{{"kind", "plaintext"}, {"value", Describe(word)}}},
+                       {"range", Range(line, start, start + static_cast<int>(word.word.size()))}};
 }
 
 QJsonValue LanguageServer::Definition(const QString& uri, int line, int character) const {
     const QString text = documents_.value(uri);
     std::vector<KnownWord> targets;
     for (const KnownWord& word : ProgramWords(text))
-        if (word.kind == WordKind::Procedure || word.kind == WordKind::Label) targets.push_back(word);
+        if (word.kind == WordKind::Procedure || word.kind == WordKind::Label)
+            targets.push_back(word);
     const auto found = WordAt(LineOf(text, line), character, targets);
     if (!found) return QJsonValue::Null;
     const int length = static_cast<int>(LineOf(text, found->first.line).size());
@@ -325,13 +329,15 @@ std::optional<QByteArray> ReadMessage(FILE* in) {
             if (length >= 0) break;
             continue;
         }
-        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
     }
     // Far beyond any program text an editor sends; a broken length cannot fill memory.
     constexpr long long kMaxMessage = 256LL * 1024 * 1024;
     if (length > kMaxMessage) return std::nullopt;
     QByteArray body(static_cast<qsizetype>(length), '\0');
-    if (length > 0 && std::fread(body.data(), 1, static_cast<size_t>(length), in) != static_cast<size_t>(length))
+    if (length > 0 &&
+        std::fread(body.data(), 1, static_cast<size_t>(length), in) != static_cast<size_t>(length))
         return std::nullopt;
     return body;
 }
@@ -357,7 +363,8 @@ int LspMain(FILE* in, FILE* out) {
             WriteMessage(out, Failure(QJsonValue::Null, -32700, QStringLiteral("parse error")));
             continue;
         }
-        for (const QJsonObject& answer : server.Handle(document.object())) WriteMessage(out, answer);
+        for (const QJsonObject& answer : server.Handle(document.object()))
+            WriteMessage(out, answer);
     }
     return server.ExitStatus();
 }
