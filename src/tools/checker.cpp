@@ -108,6 +108,29 @@ bool LooksLikeName(const QString& text) {
     return true;
 }
 
+// The positions of `mark` outside the bracket pairs, in one pass. An unmatched closer
+// does not count; an opener never closed hides the rest of the text.
+std::vector<qsizetype> TopLevel(const QString& text, QChar mark, const QString& openers,
+                                const QString& closers) {
+    std::vector<qsizetype> found;
+    std::vector<int> depths(static_cast<size_t>(openers.size()), 0);
+    int open = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (const qsizetype pair = openers.indexOf(c); pair >= 0) {
+            ++depths[static_cast<size_t>(pair)];
+            ++open;
+        } else if (const qsizetype pair = closers.indexOf(c);
+                   pair >= 0 && depths[static_cast<size_t>(pair)] > 0) {
+            --depths[static_cast<size_t>(pair)];
+            --open;
+        } else if (c == mark && open == 0) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
 bool IsQuoted(const QString& text) {
     return text.size() >= 2 && text.startsWith(u'「') && text.endsWith(u'」');
 }
@@ -167,6 +190,21 @@ struct SettingAssignment {
 
 struct OpenBlock {
     int line;
+};
+
+// Counts how deep the reading of a value or a statement has gone: texts nest without
+// bound (brackets in brackets), the checker's stack does not.
+class Descent {
+  public:
+    explicit Descent(int& depth) : depth_(depth) { ++depth_; }
+    ~Descent() { --depth_; }
+    Descent(const Descent&) = delete;
+    Descent& operator=(const Descent&) = delete;
+    bool TooDeep() const { return depth_ > kMaxDepth; }
+
+  private:
+    static constexpr int kMaxDepth = 200;
+    int& depth_;
 };
 
 class Checker {
@@ -323,14 +361,21 @@ class Checker {
     void CheckText(const QString& text, int line) {
         const QString t = Trim(text);
         if (t.isEmpty()) return;
-        const qsizetype at =
-            FindLastOutsidePairs(t, QStringLiteral("。"), -1, kAllOpeners, kAllClosers);
-        if (at >= 0 && !t.left(at).contains(QStringLiteral("なら"))) {
-            CheckText(t.left(at), line);
-            CheckText(t.mid(at + 1), line);
+        const std::vector<qsizetype> stops = TopLevel(t, u'。', kAllOpeners, kAllClosers);
+        const qsizetype nara = t.indexOf(QStringLiteral("なら"));
+        // A "。" after なら belongs to the branches of a もし (or of what looks like one).
+        if (stops.empty() || (nara >= 0 && nara + 2 <= stops.back())) {
+            CheckSentence(t, line);
             return;
         }
-        CheckSentence(t, line);
+        qsizetype from = 0;
+        for (const qsizetype stop : stops) {
+            if (const QString sentence = Trim(t.mid(from, stop - from)); !sentence.isEmpty())
+                CheckSentence(sentence, line);
+            from = stop + 1;
+        }
+        if (const QString sentence = Trim(t.mid(from)); !sentence.isEmpty())
+            CheckSentence(sentence, line);
     }
 
     void CheckSentence(const QString& sentence, int line) {
@@ -591,13 +636,20 @@ class Checker {
     // Follows the order in which a value is worked out, noting the reads whose names
     // must have a value and the calls that must find something.
     void CheckValue(const QString& value, int line) {
+        const Descent descent(depth_);
+        if (descent.TooDeep()) return;
         const QString text = Trim(value);
         if (text.isEmpty() || IsNumberText(text)) return;
-        const qsizetype join = FindFirstOutsidePairs(
-            text, QStringLiteral("＆"), 0, QStringLiteral("（(「"), QStringLiteral("）)」"));
-        if (join >= 0) {
-            CheckValue(text.left(join), line);
-            CheckValue(text.mid(join + 1), line);
+        // A concatenation: each part is a value of its own.
+        const std::vector<qsizetype> joins =
+            TopLevel(text, u'＆', QStringLiteral("（(「"), QStringLiteral("）)」"));
+        if (!joins.empty()) {
+            qsizetype from = 0;
+            for (const qsizetype join : joins) {
+                CheckValue(text.mid(from, join - from), line);
+                from = join + 1;
+            }
+            CheckValue(text.mid(from), line);
             return;
         }
         if (CheckInterpolation(text, line)) return;
@@ -784,6 +836,7 @@ class Checker {
     int procedureLine_ = 0;
 
     std::vector<CheckWarning> warnings_;
+    int depth_ = 0;
 };
 
 }  // namespace

@@ -46,4 +46,18 @@ grep -q "missing.vorn" err.txt || fail "no word of the missing file on stderr: $
 "$exe" --check a.vorn b.vorn >out.txt 2>err.txt
 [ $? == 2 ] || fail "--check with two files should not start"
 
+# Texts that nest or repeat without bound are read to their end, not into a crash.
+python3 -c "
+print('Ａ＝' + '（' * 100000 + '1' + '）' * 100000)
+print('Ｂ＝' + '＆'.join(['Ｘ'] * 50000))
+print('。'.join(['「x」を表示'] * 3000))
+print('もし　1＝1　なら　' * 2000)
+print('「' * 50000)
+" > hostile.vorn
+timeout 60 "$exe" --check hostile.vorn >out.txt 2>err.txt
+status=$?
+[ "$status" == 1 ] || fail "status $status for the deep program, expected 1"
+grep -q "hostile.vorn:4: 警告: 「もし終わり」がありません。" out.txt || fail "deep もし: $(head -c 300 out.txt)"
+grep -q "hostile.vorn:5: 警告: 「 がこの行で閉じていません。" out.txt || fail "open quotes: $(head -c 300 out.txt)"
+
 exit $failed
