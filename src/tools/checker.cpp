@@ -761,7 +761,7 @@ class Checker {
     bool HasValue(const QString& name) const {
         const QString key = Key(name);
         return assigned_.contains(key) || procedures_.contains(key) || objects_.contains(key) ||
-               IsFunctionOrConstant(name);
+               IsFunctionOrConstant(name) || LookupNumber(kAttributeTable, name) != -1;
     }
 
     void ResolveNames() {

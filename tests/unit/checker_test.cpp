@@ -93,6 +93,7 @@ const CheckCase kCases[] = {
     {"functions and constants", u"Ｓ＝「abc」\n「［文字数（Ｓ）＋はい］［今］」を表示", {}},
     {"functions in any width and case", u"「［rgb（1，2，3）＋ＲＧＢ（1，2，3）］」を表示", {}},
     {"objects", u"ボタン1を作れ\n「［ボタン1の名前］」を表示", {}},
+    {"setting words read", u"「［エラー］［位置］」を表示\nＡ＝向き＋1", {}},
     {"native call write-back",
      u"Ｂ＝「    」\nＮ，Ｂを「libc.so.6」の「strcpy」で呼び出せ\n「［Ｎ＋１］」を表示",
      {}},
