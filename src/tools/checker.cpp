@@ -25,7 +25,6 @@ const QString kProcedureHead = QStringLiteral("手順は");
 const QString kProcedureHeadSpaced = QStringLiteral("手順は　");
 const QString kProcedureEnd = QStringLiteral("終わり");
 const QString kIfBlockEnd = QStringLiteral("もし終わり");
-const QString kLoopWord = QStringLiteral("繰り返");
 const QString kOperatorCharacters = QStringLiteral("＋－＊×／÷＾％￥+-*/^%\\");
 
 // Command numbers the checker reads in its own way; every other command's を-argument
