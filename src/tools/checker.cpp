@@ -543,7 +543,10 @@ class Checker {
         const qsizetype space = work.lastIndexOf(u'　', nara);
         if (space < 0) return;
         const QString word = work.mid(space + 1, nara - space - 1);
-        CheckCondition(text.left(space), word.isEmpty() || word == QStringLiteral("でない"), line);
+        // Only the words of size (以上, より上 …) compare without the operators.
+        const bool equalMode = word.isEmpty() || word == QStringLiteral("でない") ||
+                               word == QStringLiteral("のどれか");
+        CheckCondition(text.left(space), equalMode, line);
 
         qsizetype conditionNara = nara;
         if (word == QStringLiteral("でない"))
@@ -653,10 +656,7 @@ class Checker {
         }
         if (CheckInterpolation(text, line)) return;
         if (IsQuoted(text)) return;
-        if (HasOperator(text)) {
-            CheckArithmetic(text, line);
-            return;
-        }
+        if (HasOperator(text) && CheckArithmetic(text, line)) return;
         CheckCallSyntax(text, line);
     }
 
@@ -684,8 +684,9 @@ class Checker {
 
     // Operands split at operators outside parentheses and 「」. Only an expression all
     // of whose operands are numbers, names or calls is arithmetic to a reader; other
-    // texts with a sign in them (a date, a path, a file name) are texts.
-    void CheckArithmetic(const QString& text, int line) {
+    // texts with a sign in them (a date, a path, a file name) are texts. False when the
+    // operators all sit inside one call or group, which is then read as a call.
+    bool CheckArithmetic(const QString& text, int line) {
         QStringList operands;
         QString current;
         int depth = 0;
@@ -704,11 +705,11 @@ class Checker {
         }
         operands.append(Trim(current));
         operands.removeAll(QString());
-        if (operands.size() < 2) return;
+        if (operands.size() < 2) return false;  // one call or group: not arithmetic
         for (const QString& operand : operands) {
             if (!IsNumberText(operand) && !LooksLikeName(operand) && !IsCallText(operand) &&
                 !IsQuoted(operand))
-                return;
+                return true;
         }
         for (const QString& operand : operands) {
             if (IsNumberText(operand) || IsQuoted(operand)) continue;
@@ -717,6 +718,7 @@ class Checker {
             else
                 CheckCallSyntax(operand, line);
         }
+        return true;
     }
 
     static bool IsCallText(const QString& text) {
@@ -748,19 +750,25 @@ class Checker {
         if (!variableLines_.contains(name)) variableLines_.insert(name, line);
     }
 
-    bool IsFunctionOrConstant(const QString& name) const {
-        const QString& functions = DictionaryText(kFunctionTable);
-        auto has = [&](const QString& key) {
-            return functions.contains(QStringLiteral("\r\n") + key + u'=');
-        };
-        return has(name) || has(ToUpperLatin(ToFullWidth(name))) ||
-               LookupNumber(kConstantTable, name) != -1;
+    static bool InDictionary(int id, const QString& key) {
+        return DictionaryText(id).contains(QStringLiteral("\r\n") + key + u'=');
+    }
+
+    // Functions and constants, and the words of the small tables that arguments of some
+    // functions and commands are read against (box styles, colours, cursors …).
+    static bool IsDictionaryWord(const QString& name) {
+        if (InDictionary(kFunctionTable, name) ||
+            InDictionary(kFunctionTable, ToUpperLatin(ToFullWidth(name))))
+            return true;
+        for (int id = kMessageBoxStyleTable; id <= kExtensionComponentTable; ++id)
+            if (InDictionary(id, name)) return true;
+        return false;
     }
 
     bool HasValue(const QString& name) const {
         const QString key = Key(name);
         return assigned_.contains(key) || procedures_.contains(key) || objects_.contains(key) ||
-               IsFunctionOrConstant(name) || LookupNumber(kAttributeTable, name) != -1;
+               IsDictionaryWord(name) || LookupNumber(kAttributeTable, name) != -1;
     }
 
     void ResolveNames() {
