@@ -59,5 +59,19 @@ matches("setting", "エラーは　続ける", "エラー")
 matches("constant", "はい", "はい")
 matches("number", "Ａ＝１２．５", "１２．５")
 matches("comment", "Ａ＝1 ' note", "' note")
+
+# The editor package around the grammar names it and its language as they are.
+import os
+folder = os.path.dirname(sys.argv[1])
+package = json.load(open(os.path.join(folder, "package.json"), encoding="utf-8"))
+language = package["contributes"]["languages"][0]
+if ".vorn" not in language["extensions"]:
+    fail("package.json does not claim .vorn files")
+json.load(open(os.path.join(folder, language["configuration"]), encoding="utf-8"))
+for entry in package["contributes"]["grammars"]:
+    if entry["scopeName"] != grammar["scopeName"] or entry["language"] != language["id"]:
+        fail(f"package.json names the grammar {entry}")
+    if not os.path.exists(os.path.join(folder, entry["path"])):
+        fail(f"package.json points to {entry['path']}, which is not there")
 sys.exit(1 if failed else 0)
 PY
