@@ -306,6 +306,12 @@ class Checker {
         }
         if (line.startsWith(kProcedureHead)) {
             CloseProcedure(i);
+            // The body is skipped like any other, but only a head with the ideographic
+            // space is found by a call.
+            if (!line.startsWith(kProcedureHeadSpaced))
+                Warn(i,
+                     QStringLiteral(
+                         "「手順は」の後が全角スペースではないので、この手順は呼び出せません。"));
             procedureOpen_ = true;
             procedureName_ = Trim(line.mid(4).section(u'（', 0, 0));
             procedureLine_ = i;
