@@ -57,8 +57,8 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
-    Check,  // --check FILE: the checker's warnings, nothing runs
-    Lsp,    // --lsp: the language server
+    Check,    // --check FILE: the checker's warnings, nothing runs
+    Lsp,      // --lsp: the language server
     Help,     // --help or -h: the usage on stdout
     Version,  // --version
     Invalid,  // Error says why
