@@ -317,7 +317,7 @@ class Checker {
             procedureLine_ = i;
             return;
         }
-        if (raw_[i].endsWith(u'：') || line.isEmpty()) return;
+        if (node.label || line.isEmpty()) return;  // the walk never runs a label line
         if (node.ifRole == IfRole::End) {
             if (!openIfs_.empty()) openIfs_.pop_back();
             return;
@@ -415,7 +415,8 @@ class Checker {
 
     void CheckAssignment(const QString& target, const QString& value, int line) {
         CheckValue(value, line);
-        if (target.contains(u'の')) return;  // an object's property, or a name of its own
+        // A name with の is an object's property or, when there is no such object, a
+        // variable: taken as a variable either way, since reads with の are not checked.
         const QString name = BaseName(target);
         if (name != target) CheckIndexList(target.mid(name.size()), line);
         if (LookupNumber(kAttributeTable, target) != -1) {
@@ -753,7 +754,12 @@ class Checker {
         const QString name = BaseName(target);
         if (name.isEmpty()) return;
         assigned_.insert(Key(name));
-        if (!variableLines_.contains(name)) variableLines_.insert(name, line);
+        // What an editor lists as a variable: a へ-argument may also be a file name.
+        static const QString notInNames = QStringLiteral("「」（）()［］、，,。 　\"");
+        const bool listed =
+            !IsNumberText(name) &&
+            std::none_of(name.begin(), name.end(), [](QChar c) { return notInNames.contains(c); });
+        if (listed && !variableLines_.contains(name)) variableLines_.insert(name, line);
     }
 
     static bool InDictionary(int id, const QString& key) {

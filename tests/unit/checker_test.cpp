@@ -192,6 +192,11 @@ TEST(Checker, DefinitionsGiveTheLinesOfProceduresLabelsAndVariables) {
     EXPECT_EQ(found.variables.value(QString::fromUtf16(u"Ａ"), -1), 0);
     EXPECT_EQ(found.variables.value(QString::fromUtf16(u"数"), -1), 1);
     EXPECT_FALSE(found.labels.contains(QString::fromUtf16(u"終点")));
+
+    // A へ-argument that is a file name or a number is no variable to list.
+    const ProgramDefinitions saved =
+        DefinitionsOf(QString::fromUtf16(u"「x」を「a.txt」へ保存\n私の場所＝1\n2に足せ"));
+    EXPECT_EQ(saved.variables.keys(), QStringList{QString::fromUtf16(u"私の場所")});
 }
 
 }  // namespace
