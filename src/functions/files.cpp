@@ -300,7 +300,7 @@ void AllFileList(Runtime& rt) {
     const QString text = SingleArgument(rt);
     QString folder = ListFolder(text);
     QSet<FolderIdentity> walked;
-    if (const QFileInfo top(ToNativePath(folder)); top.isDir()) {
+    if (const QFileInfo top(ToNativeReadPath(folder)); top.isDir()) {
         struct stat st {};
         if (::stat(QFile::encodeName(top.absoluteFilePath()).constData(), &st) == 0)
             walked.insert({st.st_dev, st.st_ino});
@@ -331,12 +331,12 @@ void DriveSearch(Runtime& rt) {
 // ---- Sizes, dates and attributes -----------------------------------------------------
 
 void FileSize(Runtime& rt) {
-    const QFileInfo file(ToNativePath(SingleArgument(rt)));
+    const QFileInfo file(ToNativeReadPath(SingleArgument(rt)));
     if (file.isFile()) rt.FunctionResult = WholeNumberText(file.size());
 }
 
 void FileChanged(Runtime& rt) {
-    const QFileInfo file(ToNativePath(SingleArgument(rt)));
+    const QFileInfo file(ToNativeReadPath(SingleArgument(rt)));
     if (!file.exists()) return;
     const QDateTime changed = file.lastModified();
     const auto value = MakeDateTime(changed.date(), changed.time().msecsSinceStartOfDay() / 1000);
@@ -368,7 +368,7 @@ void FileAttribute(Runtime& rt) {
             return;
         }
     }
-    const QFileInfo file(ToNativePath(path));
+    const QFileInfo file(ToNativeReadPath(path));
     int32_t attributes = 0;
     if (path.isEmpty() || !file.exists()) {
         rt.PendingFailure = 53;

@@ -34,7 +34,7 @@ bool IsDotName(const char* name) {
 }  // namespace
 
 std::optional<QList<DirectoryEntry>> ListDirectory(const QString& folder) {
-    QString native = ToNativePath(folder);
+    QString native = ToNativeReadPath(folder);
     if (native.isEmpty()) native = QStringLiteral(".");
     const DirectoryHandle dir(QFile::encodeName(native));
     if (!dir.get()) return std::nullopt;

@@ -67,10 +67,13 @@ FileOutcome FailureOfErrno(int error, const QString& path) {
     }
 }
 
-// The name as this file system spells it; empty for a name no file can have.
-QByteArray NativeName(const QString& path) {
+enum class Access { Read, Write };
+
+// The name as this file system spells it; empty for a name no file can have. Reading
+// finds a name written in another case, as Windows does.
+QByteArray NativeName(const QString& path, Access access) {
     if (path.isEmpty() || path.contains(QChar(0))) return {};
-    const QString native = ToNativePath(path);
+    const QString native = access == Access::Read ? ToNativeReadPath(path) : ToNativePath(path);
     return native.isEmpty() ? QByteArray() : QFile::encodeName(native);
 }
 
@@ -119,7 +122,7 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 FileContents ReadWholeFile(const QString& path) {
     FileContents contents;
-    const QByteArray name = NativeName(path);
+    const QByteArray name = NativeName(path, Access::Read);
     if (name.isEmpty()) {
         static_cast<FileOutcome&>(contents) = Failure(FileFailure::BadName, path);
         return contents;
@@ -159,7 +162,7 @@ FileContents ReadWholeFile(const QString& path) {
 }
 
 QByteArray ReadFileHead(const QString& path, qsizetype count) {
-    const QByteArray name = NativeName(path);
+    const QByteArray name = NativeName(path, Access::Write);
     if (name.isEmpty()) return {};
     QFile file(QFile::decodeName(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -167,7 +170,7 @@ QByteArray ReadFileHead(const QString& path, qsizetype count) {
 }
 
 FileOutcome SaveWholeFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = NativeName(path);
+    const QByteArray name = NativeName(path, Access::Write);
     if (name.isEmpty()) return Failure(FileFailure::BadName, path);
     const QString target = SaveTarget(QFile::decodeName(name));
     if (FileOutcome check = CheckSaveTarget(target, path); !check.ok()) return check;
@@ -187,7 +190,7 @@ FileOutcome SaveWholeFile(const QString& path, const QByteArray& bytes) {
 }
 
 FileOutcome AppendToFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = NativeName(path);
+    const QByteArray name = NativeName(path, Access::Write);
     if (name.isEmpty()) return Failure(FileFailure::BadName, path);
     const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -210,7 +213,10 @@ QByteArray EncodeDataTextAs(const QString& text, bool utf8) {
 }
 
 QByteArray EncodeDataText(const QString& text) {
-    return EncodeDataTextAs(text, !FitsCp932(text));
+    // One encoding, checked by decoding it: the text fits when it comes back unchanged.
+    QByteArray cp932 = EncodeCp932(text);
+    if (DecodeCp932(cp932) == text) return cp932;
+    return EncodeDataTextAs(text, true);
 }
 
 QString DecodeDataText(const QByteArray& bytes) {

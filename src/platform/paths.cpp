@@ -1,8 +1,10 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace vorn {
 
@@ -56,6 +58,47 @@ QString ToNativePath(const QString& path) {
         p = DriveFolder(p[0]) + rest;
     }
     return p;
+}
+
+namespace {
+
+bool Exists(const QString& native) {
+    struct stat st{};
+    return ::lstat(QFile::encodeName(native).constData(), &st) == 0;
+}
+
+// The entry of the folder whose name equals `name` without regard to case; the first
+// in name order when several do.
+QString FoldedEntry(const QString& folder, const QString& name) {
+    const QStringList entries =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+    return {};
+}
+
+}  // namespace
+
+QString ToNativeReadPath(const QString& path) {
+    const QString native = ToNativePath(path);
+    if (native.isEmpty() || Exists(native)) return native;
+    const QStringList parts = native.split(u'/');
+    QString resolved = native.startsWith(u'/') ? QStringLiteral("/") : QString();
+    for (qsizetype i = native.startsWith(u'/') ? 1 : 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty()) continue;
+        const QString exact = resolved + part;
+        QString next = exact;
+        if (!Exists(exact) && part != u'.' && part != QStringLiteral("..")) {
+            const QString folded = FoldedEntry(resolved, part);
+            if (folded.isEmpty()) return native;
+            next = resolved + folded;
+        }
+        resolved = i + 1 < parts.size() ? next + u'/' : next;
+    }
+    return resolved;
 }
 
 QString ToScriptPath(const QString& path) {

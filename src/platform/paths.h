@@ -19,6 +19,10 @@ struct DriveEntry {
 const QList<DriveEntry>& DriveTable();
 // A drive's root as the runtime writes it: "C:/".
 QString DriveRootText(const DriveEntry& drive);
+// The same for reading: where the exact name is not there, each missing component is
+// looked up without regard to case, as Windows would find it (the first match in name
+// order). A path that still finds nothing comes back as ToNativePath gave it.
+QString ToNativeReadPath(const QString& path);
 // A path of this file system written with "\" as scripts expect.
 QString ToScriptPath(const QString& path);
 
