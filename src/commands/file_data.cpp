@@ -6,6 +6,7 @@
 #include "core/runtime.h"
 #include "core/text_formats.h"
 #include "core/text_helpers.h"
+#include "core/text_limits.h"
 #include "functions/function_args.h"
 #include "language/sentence.h"
 #include "language/values.h"
@@ -93,7 +94,8 @@ void ReplaceLine(Runtime& rt, const QString& text, qsizetype of) {
     const std::optional<int32_t> number = Int32Value(ValueOf(rt, lineText));
     const QString line = IsCsvName(file) ? UnescapeSeparators(text) : text;
 
-    const FileContents contents = ReadWholeFile(file);
+    const FileContents contents = ReadWholeFile(file, kMaxTextFileBytes);
+    if (contents.failure == FileFailure::TooLarge) ThrowTextTooLong();
     if (contents.failure == FileFailure::NotFound) {
         // Nothing to replace: the file is made, empty but for its line break.
         const FileOutcome made = SaveWholeFile(file, kLineBreak.toLatin1());

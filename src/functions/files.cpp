@@ -13,6 +13,7 @@
 #include "core/runtime.h"
 #include "core/text_formats.h"
 #include "core/text_helpers.h"
+#include "core/text_limits.h"
 #include "functions/date_values.h"
 #include "functions/function_args.h"
 #include "language/sentence.h"
@@ -107,9 +108,11 @@ void ReportReadFailure(Runtime& rt, const QString& path, const FileOutcome& outc
                     kStyleExclamation, path, rt.FunctionArg);
 }
 
-// The file's bytes, or nothing after the report.
+// The file's bytes, or nothing after the report. A file too large to become a text
+// fails as any text past the limit does.
 std::optional<QByteArray> ReadForFunction(Runtime& rt, const QString& path) {
-    FileContents contents = ReadWholeFile(path);
+    FileContents contents = ReadWholeFile(path, kMaxTextFileBytes);
+    if (contents.failure == FileFailure::TooLarge) ThrowTextTooLong();
     if (!contents.ok()) {
         const QString argument = rt.FunctionArg;
         ReportReadFailure(rt, path, contents);
@@ -124,6 +127,7 @@ void OpenFile(Runtime& rt) {
     const std::optional<QByteArray> bytes = ReadForFunction(rt, path);
     if (!bytes) return;
     QString text = DecodeDataText(*bytes);
+    CheckTextLength(text.size());
     if (path.right(4).toLower() == QStringLiteral(".csv")) text = CsvDecode(text);
     rt.FunctionResult = std::move(text);
 }
@@ -132,12 +136,14 @@ void OpenEucFile(Runtime& rt) {
     const QString path = SingleArgument(rt);
     if (const std::optional<QByteArray> bytes = ReadForFunction(rt, path))
         rt.FunctionResult = DecodeEuc(*bytes);
+    CheckTextLength(rt.FunctionResult.size());
 }
 
 void OpenJisFile(Runtime& rt) {
     const QString path = SingleArgument(rt);
     if (const std::optional<QByteArray> bytes = ReadForFunction(rt, path))
         rt.FunctionResult = DecodeJis(*bytes);
+    CheckTextLength(rt.FunctionResult.size());
 }
 
 // ---- Searches ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,6 +32,7 @@ constexpr FailureKind kFailureKinds[] = {
     {FileFailure::PathNotFound, 76, u"フォルダが見つかりません。"},
     {FileFailure::IsFolder, 75, u"ファイルの代わりにフォルダがあります。"},
     {FileFailure::AccessDenied, 70, u"書き込みまたは読み込みが許可されていません。"},
+    {FileFailure::TooLarge, 7, u"ファイルが大きすぎます。"},
     {FileFailure::Other, 57, u"入出力エラーです。"},
 };
 
@@ -120,36 +122,40 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 }  // namespace
 
-FileContents ReadWholeFile(const QString& path) {
+FileContents ReadWholeFile(const QString& path, qsizetype maxBytes) {
     FileContents contents;
+    auto fail = [&](const FileOutcome& outcome) {
+        static_cast<FileOutcome&>(contents) = outcome;
+        return contents;
+    };
     const QByteArray name = NativeName(path, Access::Read);
-    if (name.isEmpty()) {
-        static_cast<FileOutcome&>(contents) = Failure(FileFailure::BadName, path);
-        return contents;
-    }
+    if (name.isEmpty()) return fail(Failure(FileFailure::BadName, path));
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        static_cast<FileOutcome&>(contents) = FailureOfErrno(errno, path);
-        return contents;
-    }
+    if (fd < 0) return fail(FailureOfErrno(errno, path));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) st.st_mode = 0;
+    const bool regular = S_ISREG(st.st_mode);
+    if (S_ISDIR(st.st_mode) || (regular && st.st_size > maxBytes)) {
         ::close(fd);
-        static_cast<FileOutcome&>(contents) = Failure(FileFailure::IsFolder, path);
-        return contents;
+        return fail(
+            Failure(S_ISDIR(st.st_mode) ? FileFailure::IsFolder : FileFailure::TooLarge, path));
     }
-    // Regular files are read in one piece of their size; streams grow as they come.
+    // Regular files are read in one piece of their size (and one byte more, to see the
+    // end); streams grow as they come, up to the bound.
     QByteArray bytes;
-    bytes.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<qsizetype>(st.st_size)
-                                                       : 65536);
+    bytes.resize(regular ? static_cast<qsizetype>(st.st_size) + 1 : 65536);
     qsizetype used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (used > maxBytes) {
+            fail(Failure(FileFailure::TooLarge, path));
+            break;
+        }
+        if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
         const ssize_t got =
             ::read(fd, bytes.data() + used, static_cast<size_t>(bytes.size() - used));
         if (got < 0) {
             if (errno == EINTR) continue;
-            static_cast<FileOutcome&>(contents) = FailureOfErrno(errno, path);
+            fail(FailureOfErrno(errno, path));
             break;
         }
         if (got == 0) break;
@@ -178,7 +184,8 @@ FileOutcome SaveWholeFile(const QString& path, const QByteArray& bytes) {
     struct stat old {};
     const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) return FailureOfErrno(EACCES, path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(FileFailure::AccessDenied, path, file.errorString());
     // The new file takes the old one's mode; a new file gets what umask allows.
     if (existed) ::fchmod(file.handle(), old.st_mode & 07777);
     if (file.write(bytes) != bytes.size()) {

@@ -14,6 +14,7 @@ enum class FileFailure {
     PathNotFound,  // a folder on the way is not there
     IsFolder,      // a folder stands where the file should be
     AccessDenied,  // the file or its folder may not be read or written
+    TooLarge,      // more bytes than the reader takes
     Other,
 };
 
@@ -30,8 +31,9 @@ struct FileContents : FileOutcome {
     QByteArray bytes;
 };
 
-// Reads all of the file the script path names.
-FileContents ReadWholeFile(const QString& path);
+// Reads all of the file the script path names, up to `maxBytes` (a stream that goes on
+// past it, or a larger file, fails as too large).
+FileContents ReadWholeFile(const QString& path, qsizetype maxBytes);
 // At most `count` bytes from the start of the file; empty when it cannot be read.
 QByteArray ReadFileHead(const QString& path, qsizetype count);
 // Replaces the file's contents by writing a new file beside it and renaming it over the

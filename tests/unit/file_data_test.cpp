@@ -15,6 +15,7 @@
 
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
+#include "platform/file_store.h"
 #include "platform/name_pattern.h"
 #include "platform/process.h"
 #include "platform/user_interface.h"
@@ -224,6 +225,40 @@ TEST_F(FileDataTest, ReplacingALineOfAMissingFileMakesTheFileAndReports) {
     Run(QStringLiteral("「x」を「new.txt」の０行目へ追加保存"));
     EXPECT_EQ(Contents(Path(QStringLiteral("new.txt"))), QByteArray("\r\n"));
     EXPECT_EQ(ui_.errors.size(), 1);
+}
+
+// Reading stops at its bound, whether the file says its size or streams without end.
+TEST(FileStoreTest, ReadingStopsAtItsBound) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("ten.txt"));
+    {
+        QFile ten(file);
+        ASSERT_TRUE(ten.open(QIODevice::WriteOnly));
+        ten.write("0123456789");
+    }
+    struct Case {
+        QString path;
+        qsizetype bound;
+        FileFailure failure;
+        qsizetype size;
+    };
+    const Case cases[] = {
+        {file, 10, FileFailure::None, 10},
+        {file, 9, FileFailure::TooLarge, 0},
+        {QStringLiteral("/dev/zero"), 100000, FileFailure::TooLarge, 100001},
+        {folder.path(), 100, FileFailure::IsFolder, 0},
+        {folder.filePath(QStringLiteral("none.txt")), 100, FileFailure::NotFound, 0},
+        {folder.filePath(QStringLiteral("none/x.txt")), 100, FileFailure::NotFound, 0},
+        {QString(), 100, FileFailure::BadName, 0},
+    };
+    for (const Case& c : cases) {
+        const FileContents contents = ReadWholeFile(c.path, c.bound);
+        EXPECT_EQ(contents.failure, c.failure) << c.path.toStdString() << " " << c.bound;
+        EXPECT_EQ(contents.bytes.size(), c.size) << c.path.toStdString() << " " << c.bound;
+        EXPECT_EQ(contents.description.isEmpty(), c.failure == FileFailure::None);
+    }
+    EXPECT_EQ(ReadWholeFile(file, 10).bytes, QByteArray("0123456789"));
 }
 
 TEST(NamePatternTest, MatchesByTheLanguagesRules) {
