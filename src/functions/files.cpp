@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
+#include <utility>
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
@@ -436,7 +437,12 @@ void ProgramsFolder(Runtime& rt) {
 }
 // What starts with the session is for trusted programs and those the user lets through.
 void StartupFolder(Runtime& rt) {
-    if (!GuardedCommandAllowed(rt)) return;
+    // The question names what is asked for, not the statement around the call.
+    const QString statement =
+        std::exchange(rt.MarkedSentence, QStringLiteral("スタートアップフォルダ"));
+    const bool allowed = GuardedCommandAllowed(rt);
+    rt.MarkedSentence = statement;
+    if (!allowed) return;
     rt.FunctionResult = SpecialFolderPath(SpecialFolder::Startup);
 }
 void SendToFolder(Runtime& rt) {

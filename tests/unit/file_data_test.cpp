@@ -176,6 +176,7 @@ TEST_F(FileDataTest, RefusedFileCommandsLeaveNoTrace) {
     Run(QStringLiteral("Ａ＝「[」＆スタートアップフォルダ＆「]」\r\nＡを表示"));
     ASSERT_EQ(ui_.messages.size(), 2) << ui_.messages.join(u'|').toStdString();
     EXPECT_TRUE(ui_.messages[0].startsWith(QStringLiteral("次の命令を実行しますか？")));
+    EXPECT_TRUE(ui_.messages[0].endsWith(QStringLiteral("スタートアップフォルダ")));
     EXPECT_EQ(ui_.messages.value(1), QStringLiteral("[]"));
 
     engine_.SetSecurityPolicy(SecurityPolicy::Allow);
