@@ -148,6 +148,17 @@ TEST_F(FileDataTest, TheOpenerTriesTheCurrentFolderOnceAndReportsWhatItCannotFin
     }
 }
 
+// The desktop's opener answers "not found" itself for a file that is not there (so the
+// command can try again and report), without starting anything.
+TEST_F(FileDataTest, TheDesktopOpenerKnowsAMissingFile) {
+    const QString current = QDir::currentPath() + u'/';
+    EXPECT_EQ(OpenWithDesktop(QStringLiteral("no_such_document.txt"), current),
+              OpenOutcome::NotFound);
+    EXPECT_EQ(OpenWithDesktop(QStringLiteral("C:\\no_such_folder\\no_such_document.txt"), current),
+              OpenOutcome::NotFound);
+    EXPECT_EQ(OpenWithDesktop(QString(), current), OpenOutcome::NotFound);
+}
+
 // Refused by the security setting, the file commands do nothing at all.
 TEST_F(FileDataTest, RefusedFileCommandsLeaveNoTrace) {
     bool opened = false;
