@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/objects.h"
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
 #include "platform/file_store.h"
@@ -193,6 +194,40 @@ TEST_F(FileDataTest, RefusedFileCommandsLeaveNoTrace) {
     engine_.SetSecurityPolicy(SecurityPolicy::Allow);
     Run(QStringLiteral("「x」を「saved.txt」へ保存"));
     EXPECT_EQ(Contents(Path(QStringLiteral("saved.txt"))), QByteArray("x\r\n"));
+}
+
+// An object system that knows one picture box and nothing else.
+class OnePictureObject : public ObjectSystem {
+  public:
+    bool IsProperty(Runtime&, const QString&) override { return false; }
+    void AssignProperty(Runtime&, const QString&, const QString&) override {}
+    QString ReadProperty(Runtime&, const QString&) override { return kNotFound; }
+    bool Exists(Runtime&, const QString& name) override { return name == QStringLiteral("絵1"); }
+    std::optional<bool> RunExtensionCommand(Runtime&, const QString&, const QString&,
+                                            const QString&) override {
+        return std::nullopt;
+    }
+    bool ApplyBrowserCommand(Runtime&) override { return false; }
+    QString ShowWindow(Runtime&, const QString&, bool, bool) override { return {}; }
+    void Reset(Runtime&) override {}
+    void EndOfRun(Runtime&) override {}
+};
+
+// Saving a picture belongs to the graphics system: until it exists, the statement says
+// so and writes nothing; a text is still saved as a text.
+TEST_F(FileDataTest, SavingAPictureObjectIsNotAvailableYet) {
+    OnePictureObject objects;
+    ObjectSystem* previous = Objects();
+    SetObjects(&objects);
+    Run(QStringLiteral("絵1を「picture.png」へ保存\r\n「絵2」を「text.txt」へ保存"));
+    SetObjects(previous);
+
+    ASSERT_EQ(ui_.errors.size(), 1);
+    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("まだ使えません")));
+    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("絵1")));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("picture.png"))));
+    EXPECT_EQ(Contents(Path(QStringLiteral("text.txt"))), QByteArray("\x8A\x47"
+                                                                     "2\r\n"));  // 絵 in CP932
 }
 
 // The disk takes a few bytes and then no more: the save fails, is reported with its
