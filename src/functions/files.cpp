@@ -217,11 +217,6 @@ void FolderSearch(Runtime& rt) {
 enum class EntryKind { Files, Folders };
 enum class InvalidPattern { EmptiesTheList, Matches };
 
-struct NameList {
-    QStringList names;
-    bool valid = true;
-};
-
 // The folder part of a list argument, with its separator: a text without one stands
 // for the root, as the language has it.
 QString ListFolder(const QString& text) {
@@ -234,30 +229,29 @@ QStringList ListPatterns(const QString& text) {
     return names.isEmpty() ? QStringList() : names.split(u';');
 }
 
-// The names of one kind in the folder, each once for every pattern it matches.
-NameList ListNames(const QString& folder, const QStringList& patterns, EntryKind kind,
-                   InvalidPattern invalid, QList<DirectoryEntry>* taken = nullptr) {
-    NameList list;
-    const auto entries = ListDirectory(folder);
-    if (!entries) return list;
-    for (const DirectoryEntry& entry : *entries) {
+// The names of one kind among the entries, each once for every pattern it matches; an
+// invalid pattern either empties the list or counts as a match.
+QStringList TakeNames(const QList<DirectoryEntry>& entries, const QStringList& patterns,
+                      EntryKind kind, InvalidPattern invalid) {
+    QStringList names;
+    for (const DirectoryEntry& entry : entries) {
         if (entry.folder != (kind == EntryKind::Folders)) continue;
         int times = patterns.isEmpty() ? 1 : 0;
         for (const QString& pattern : patterns) {
             const std::optional<bool> matches = MatchesPattern(entry.lowerName, pattern);
-            if (!matches && invalid == InvalidPattern::EmptiesTheList) {
-                list.valid = false;
-                list.names.clear();
-                return list;
-            }
+            if (!matches && invalid == InvalidPattern::EmptiesTheList) return {};
             if (matches.value_or(true)) ++times;
         }
-        for (int i = 0; i < times; ++i) {
-            list.names.append(entry.name);
-            if (taken) taken->append(entry);
-        }
+        for (int i = 0; i < times; ++i)
+            names.append(entry.name);
     }
-    return list;
+    return names;
+}
+
+QStringList ListNames(const QString& folder, const QStringList& patterns, EntryKind kind,
+                      InvalidPattern invalid) {
+    const auto entries = ListDirectory(folder);
+    return entries ? TakeNames(*entries, patterns, kind, invalid) : QStringList();
 }
 
 QStringList Escaped(QStringList names) {
@@ -269,17 +263,17 @@ QStringList Escaped(QStringList names) {
 void FileList(Runtime& rt) {
     EndSearch();
     const QString text = SingleArgument(rt);
-    const NameList list = ListNames(ListFolder(text), ListPatterns(text), EntryKind::Files,
-                                    InvalidPattern::EmptiesTheList);
-    rt.FunctionResult = Escaped(list.names).join(u',');
+    rt.FunctionResult = Escaped(ListNames(ListFolder(text), ListPatterns(text), EntryKind::Files,
+                                          InvalidPattern::EmptiesTheList))
+                            .join(u',');
 }
 
 void FolderList(Runtime& rt) {
     EndSearch();
     const QString text = SingleArgument(rt);
-    const NameList list = ListNames(ListFolder(text), ListPatterns(text), EntryKind::Folders,
-                                    InvalidPattern::Matches);
-    rt.FunctionResult = Escaped(list.names).join(u',');
+    rt.FunctionResult = Escaped(ListNames(ListFolder(text), ListPatterns(text), EntryKind::Folders,
+                                          InvalidPattern::Matches))
+                            .join(u',');
 }
 
 using FolderIdentity = std::pair<uint64_t, uint64_t>;
@@ -288,17 +282,16 @@ using FolderIdentity = std::pair<uint64_t, uint64_t>;
 // folder met again through a link is not walked twice, so a loop of links ends.
 void ListTree(const QString& folder, const QStringList& patterns, const QString& prefix,
               QSet<FolderIdentity>& walked, QStringList& out) {
+    const auto entries = ListDirectory(folder);
+    if (!entries) return;
     for (const QString& name :
-         ListNames(folder, patterns, EntryKind::Files, InvalidPattern::Matches).names)
+         TakeNames(*entries, patterns, EntryKind::Files, InvalidPattern::Matches))
         out.append(prefix + name);
-    QList<DirectoryEntry> subfolders;
-    ListNames(folder, {}, EntryKind::Folders, InvalidPattern::Matches, &subfolders);
-    for (const DirectoryEntry& sub : subfolders) {
-        if (!walked.contains({sub.device, sub.inode})) {
-            walked.insert({sub.device, sub.inode});
-            ListTree(folder + sub.name + u'/', patterns, prefix + EscapeSeparators(sub.name) + u'/',
-                     walked, out);
-        }
+    for (const DirectoryEntry& sub : *entries) {
+        if (!sub.folder || walked.contains({sub.device, sub.inode})) continue;
+        walked.insert({sub.device, sub.inode});
+        ListTree(folder + sub.name + u'/', patterns, prefix + EscapeSeparators(sub.name) + u'/',
+                 walked, out);
     }
 }
 
