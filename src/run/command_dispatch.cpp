@@ -28,15 +28,15 @@ void Add(HandlerArray& table, std::span<const HandlerEntry> area) {
 }
 
 HandlerArray& Commands() {
-    static HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands()});
+    static HandlerArray table = Join({DisplayCommands(), ControlCommands(), NativeCallCommands(),
+                                      TextSearchCommands(), FileDataCommands()});
     return table;
 }
 
 HandlerArray& Functions() {
     static HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), DownloadFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions()});
     return table;
 }
 

@@ -11,6 +11,8 @@
 //   vornelia --pack PROGRAM -o OUTPUT [--console] [FILE …]
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
+//   vornelia --check FILE          reads FILE without running it and prints warnings
+//   vornelia --lsp                 a language server on stdin and stdout
 //   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
@@ -55,6 +57,8 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
+    Check,    // --check FILE: the checker's warnings, nothing runs
+    Lsp,      // --lsp: the language server
     Help,     // --help or -h: the usage on stdout
     Version,  // --version
     Invalid,  // Error says why

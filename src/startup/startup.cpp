@@ -33,6 +33,8 @@
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
 #include "startup/usage.h"
+#include "tools/checker.h"
+#include "tools/lsp.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
@@ -365,6 +367,10 @@ int Start(int argc, char** argv) {
             return kExitRan;
         case StartupForm::Serve:
             return Serve(plan, argv0);
+        case StartupForm::Check:
+            return CheckMain(plan.ProgramFile, stdout, stderr);
+        case StartupForm::Lsp:
+            return LspMain(stdin, stdout);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
         case StartupForm::CopyFile:
