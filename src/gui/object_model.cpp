@@ -225,6 +225,14 @@ NormalWindowName NormaliseWindowName(Runtime& rt, const QString& text) {
 VornWindow* GuiObjects::CreateWindow(const QString& text, bool show) {
     const NormalWindowName name = NormaliseWindowName(rt_, Trim(text));
     if (!name.kind) return nullptr;
+    // ウィンドウ０ names the main window everywhere, also when it is made or shown.
+    if (name.name == QStringLiteral("ウィンドウ０") && mainWindow_) {
+        VornWindow* main = mainWindow_;
+        SetCurrentWindow(main);
+        if (show) ShowWindowOnScreen(*main);
+        rt_.LastObject = main;
+        return main;
+    }
     if (rt_.HostFormMode != kFalse) {
         // The host's form is the only window: a new window name only renames it.
         VornWindow* form = mainWindow_;
