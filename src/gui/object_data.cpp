@@ -20,4 +20,9 @@ ObjectData* DataOf(const QObject* object) {
     return nullptr;
 }
 
+ObjectSettings* SettingsOf(QObject* object) {
+    if (auto* window = qobject_cast<VornWindow*>(object)) return &window->settings;
+    return DataOf(object);
+}
+
 }  // namespace vorn

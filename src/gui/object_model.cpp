@@ -346,12 +346,9 @@ bool GuiObjects::IsRegistered(const QString& key) const {
 }
 
 int32_t GuiObjects::HandleOf(QObject* object) {
-    int32_t* handle = nullptr;
-    if (auto* window = qobject_cast<VornWindow*>(object))
-        handle = &window->handle;
-    else if (ObjectData* data = DataOf(object))
-        handle = &data->handle;
-    if (!handle) return 0;
+    ObjectSettings* settings = SettingsOf(object);
+    if (!settings) return 0;
+    int32_t* handle = &settings->handle;
     // Numbers are never given twice, so a handle of an object that went names nothing.
     if (*handle == 0) *handle = (nextHandle_ += 4);
     return *handle;

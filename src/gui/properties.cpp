@@ -48,6 +48,7 @@ struct PropertyContext {
     Runtime& rt() { return model.runtime(); }
     QWidget* widget() { return qobject_cast<QWidget*>(&object); }
     ObjectData* data() { return DataOf(&object); }
+    ObjectSettings* settings() { return SettingsOf(&object); }
     const QString& text() { return value->text; }
     int number() { return static_cast<int>(value->number); }
 };
@@ -138,16 +139,10 @@ void SetColour(QWidget& widget, QPalette::ColorRole role, int32_t colour) {
 }
 
 std::optional<int32_t>* StoredColour(PropertyContext& c, int which) {
-    std::optional<int32_t>* slots[4] = {nullptr, nullptr, nullptr, nullptr};
-    if (auto* window = qobject_cast<VornWindow*>(&c.object)) {
-        slots[0] = &window->foreColor;
-        slots[1] = &window->backColor;
-    } else if (ObjectData* data = c.data()) {
-        slots[0] = &data->foreColor;
-        slots[1] = &data->backColor;
-        slots[2] = &data->fillColor;
-        slots[3] = &data->maskColor;
-    }
+    ObjectSettings* settings = c.settings();
+    if (!settings) return nullptr;
+    std::optional<int32_t>* slots[4] = {&settings->foreColor, &settings->backColor,
+                                        &settings->fillColor, &settings->maskColor};
     return slots[which];
 }
 
@@ -207,14 +202,14 @@ int CursorNumberOf(const QString& value, QCursor& cursor) {
 namespace {
 
 QString ReadCursor(PropertyContext& c) {
-    ObjectData* data = c.data();
+    ObjectSettings* data = c.settings();
     if (!data) return QStringLiteral("0");
     return data->cursor == 99 ? data->cursorFile : Number(data->cursor);
 }
 
 void WriteCursor(PropertyContext& c) {
     QWidget* widget = c.widget();
-    ObjectData* data = c.data();
+    ObjectSettings* data = c.settings();
     if (!widget || !data) return;
     if (!IsNumberText(c.text())) data->cursorFile = c.text();
     QCursor cursor;
@@ -345,9 +340,9 @@ const PropertyEntry kCommonProperties[] = {
     {u"塗りつぶし色", nullptr, [](PropertyContext& c) { WriteColour(c, 2); }},
     {u"透明色", [](PropertyContext& c) { return ReadColour(c, 3); },
      [](PropertyContext& c) { WriteColour(c, 3); }},
-    {u"絵", [](PropertyContext& c) { return c.data() ? c.data()->pictureFile : QString(); },
+    {u"絵", [](PropertyContext& c) { return c.settings() ? c.settings()->pictureFile : QString(); },
      [](PropertyContext& c) {
-         ObjectData* data = c.data();
+         ObjectSettings* data = c.settings();
          if (!data) return;
          data->pictureFile = c.text();
          bool ok = false;
@@ -358,10 +353,10 @@ const PropertyEntry kCommonProperties[] = {
          }
      }},
     {u"タブインデックス",
-     [](PropertyContext& c) { return Number(c.data() ? c.data()->tabIndex : 0); },
+     [](PropertyContext& c) { return Number(c.settings() ? c.settings()->tabIndex : 0); },
      [](PropertyContext& c) {
-         if (!c.data()) return;
-         c.data()->tabIndex = c.number();
+         if (!c.settings()) return;
+         c.settings()->tabIndex = c.number();
          ApplyTabOrder(*c.widget());
      }},
     {u"フォント名", [](PropertyContext& c) { return c.widget()->font().family(); },
@@ -403,18 +398,18 @@ const PropertyEntry kCommonProperties[] = {
          if (c.value->number == 1) c.widget()->lower();
      }},
     {u"ドラッグ＆ドロップ",
-     [](PropertyContext& c) { return Number(c.data() ? c.data()->dropMode : 0); },
+     [](PropertyContext& c) { return Number(c.settings() ? c.settings()->dropMode : 0); },
      [](PropertyContext& c) {
-         if (c.data()) c.data()->dropMode = c.number();
+         if (c.settings()) c.settings()->dropMode = c.number();
          c.widget()->setAcceptDrops(c.number() != 0);
      }},
-    {u"配置", [](PropertyContext& c) { return DockName(c.data() ? c.data()->dock : 0); },
+    {u"配置", [](PropertyContext& c) { return DockName(c.settings() ? c.settings()->dock : 0); },
      [](PropertyContext& c) {
-         if (c.data()) c.data()->dock = DockNumber(c);
+         if (c.settings()) c.settings()->dock = DockNumber(c);
      }},
-    {u"情報", [](PropertyContext& c) { return c.data() ? c.data()->tag : QString(); },
+    {u"情報", [](PropertyContext& c) { return c.settings() ? c.settings()->tag : QString(); },
      [](PropertyContext& c) {
-         if (c.data()) c.data()->tag = c.text();
+         if (c.settings()) c.settings()->tag = c.text();
      }},
 };
 

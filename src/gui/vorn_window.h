@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "gui/object_data.h"
+
 namespace vorn {
 
 class GuiObjects;
@@ -35,9 +37,7 @@ class VornWindow : public QWidget {
     bool shaped = false;  // 変形: the shape of its picture
     int drawingMode = 13;
     int drawingStyle = 0;
-    int32_t handle = 0;
-    std::optional<int32_t> foreColor;
-    std::optional<int32_t> backColor;
+    ObjectSettings settings;  // what the common properties keep (情報, colours …)
     QPointF drawingPosition;  // where new objects are placed
     // Set while the program itself closes the window (閉じる, the run's reset), which
     // 閉じない cannot cancel.
