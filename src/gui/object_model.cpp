@@ -698,6 +698,10 @@ void GuiObjects::Write(const QString& expression, const QString& raw) {
         ReportError(rt_, 104, kStyleInformation, objectName);
         return;
     }
+    // The value may run procedures that delete the object: it stays until the write is
+    // over, and a write to an object deleted meanwhile does nothing.
+    const EventScope writing(*this);
+    const QPointer<QObject> guard(object);
     PropertyValue value;
     value.raw = raw;
     if (FindOutside(raw, QStringLiteral("，")) >= 0) {
@@ -706,7 +710,8 @@ void GuiObjects::Write(const QString& expression, const QString& raw) {
         value.text = ValueOf(rt_, raw);
         value.number = ToNumber(value.text);
     }
-    if (!WriteByKind(*this, *object, objectName, property, value))
+    if (ObjectData* data = DataOf(guard); !guard || (data && data->deleted)) return;
+    if (!WriteByKind(*this, *guard, objectName, property, value))
         ReportError(rt_, 102, kStyleInformation, property, property);
 }
 

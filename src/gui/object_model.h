@@ -97,8 +97,8 @@ class GuiObjects final : public ObjectSystem {
     void SetCurrentWindow(VornWindow* window);
     VornWindow* WindowOf(const QObject* object) const;
 
-    // Marks an event procedure running: objects deleted meanwhile go only once no
-    // event is on the stack any more.
+    // Marks an event procedure (or a property write) running: objects deleted meanwhile
+    // go only once none is on the stack any more.
     class EventScope {
       public:
         explicit EventScope(GuiObjects& model) : model_(model) { ++model_.eventDepth_; }
