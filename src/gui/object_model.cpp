@@ -374,7 +374,7 @@ QObject* GuiObjects::Timer(int16_t number) {
     return timer;
 }
 
-QObject* GuiObjects::SpecialName(QString& name, bool& normalisedKind) {
+QObject* GuiObjects::SpecialName(QString& name, bool& normalisedKind, QString& notYet) {
     normalisedKind = false;
     if (name == QStringLiteral("アクティブ")) {
         QWidget* focus = QApplication::focusWidget();
@@ -401,7 +401,10 @@ QObject* GuiObjects::SpecialName(QString& name, bool& normalisedKind) {
     static const QString kNotYet[] = {QStringLiteral("選択ウィンドウ"), QStringLiteral("プリンタ"),
                                       QStringLiteral("カメ")};
     for (const QString& prefix : kNotYet)
-        if (name.startsWith(prefix)) return nullptr;
+        if (name.startsWith(prefix)) {
+            notYet = prefix;
+            return nullptr;
+        }
     if (name.startsWith(QStringLiteral("タイマー"))) {
         const int16_t number = ObjectNumber(rt_, name.mid(4), true);
         name = QStringLiteral("タイマー") + QString::number(number);
@@ -431,7 +434,8 @@ QObject* GuiObjects::Find(QString name, bool quiet) {
         if (!object && windowCount != 1) object = registry_.value(Key(Qualified(name)));
     }
     bool normalisedKind = false;
-    if (!object && !name.isEmpty()) object = SpecialName(name, normalisedKind);
+    QString notYet;
+    if (!object && !name.isEmpty()) object = SpecialName(name, normalisedKind, notYet);
     if (normalisedKind) {
         const ObjectKind* kind = KindOfName(name, false);
         const bool templateElement =
@@ -456,7 +460,11 @@ QObject* GuiObjects::Find(QString name, bool quiet) {
         currentObjectName = name;
         return object;
     }
-    if (!quiet) ReportError(rt_, 104, kStyleExclamation, name);
+    if (quiet) return nullptr;
+    if (!notYet.isEmpty())
+        ReportNotAvailable(rt_, notYet);
+    else
+        ReportError(rt_, 104, kStyleExclamation, name);
     return nullptr;
 }
 

@@ -121,7 +121,8 @@ class GuiObjects final : public ObjectSystem {
 
   private:
     const PropertyPath& PathOf(const QString& expression);
-    QObject* SpecialName(QString& name, bool& normalisedKind);
+    // `notYet` names the kind of a special name this build does not make yet.
+    QObject* SpecialName(QString& name, bool& normalisedKind, QString& notYet);
     bool ReportedAsComponent(const QString& name);
     QObject* ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                           QString& property, bool& subject);
