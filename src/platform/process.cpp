@@ -7,11 +7,6 @@ namespace vorn {
 
 namespace {
 
-// Programs may end the desktop session only where the user has said so.
-bool SessionEndAllowed() {
-    return qEnvironmentVariableIntValue("VORNELIA_ALLOW_SESSION_END") == 1;
-}
-
 QString SessionManagerMethod(SessionEnd kind) {
     switch (kind) {
         case SessionEnd::Restart:
@@ -26,8 +21,9 @@ QString SessionManagerMethod(SessionEnd kind) {
 
 }  // namespace
 
-bool EndDesktopSession(SessionEnd kind, QString& why) {
-    if (!SessionEndAllowed()) {
+bool EndDesktopSession(SessionEnd kind, bool allowed, QString& why) {
+    // Programs may end the desktop session only where the user has said so.
+    if (!allowed) {
         why = QStringLiteral(
             "この環境では、プログラムからウィンドウズ（デスクトップのセッション）を終了することはで"
             "きません。");

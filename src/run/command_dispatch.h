@@ -29,5 +29,7 @@ std::span<const HandlerEntry> ArrayFunctions();
 std::span<const HandlerEntry> ConditionFunctions();
 std::span<const HandlerEntry> ScreenSystemFunctions();
 std::span<const HandlerEntry> CoreAttributes();
+std::span<const HandlerEntry> SettingCommands();
+std::span<const HandlerEntry> SettingFunctions();
 
 }  // namespace vorn
