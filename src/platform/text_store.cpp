@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/encoding.h"
 
@@ -47,16 +50,70 @@ bool WriteStoredFile(const QString& path, const QString& text, StoredEncoding en
     return WriteFileBytes(path, asUtf8 ? kUtf8Bom + text.toUtf8() : EncodeCp932(text), why);
 }
 
+namespace {
+
+// The file a write goes to: the target of a symbolic link, so the link stays a link.
+QString WriteTarget(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+// The mode of the file being replaced, or what a new file gets under the umask.
+mode_t ModeFor(const QByteArray& target) {
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0) return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+QString SystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
 bool WriteFileBytes(const QString& path, const QByteArray& bytes, QString& why) {
-    if (QFileInfo(path).isDir()) {
+    const QString targetPath = WriteTarget(path);
+    if (QFileInfo(targetPath).isDir()) {
         why = QStringLiteral("フォルダと同じ名前のファイルは書けません。");
         return false;
     }
-    // QSaveFile writes through a symbolic link and keeps the mode of the file it replaces.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        why = file.errorString();
-        file.cancelWriting();
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QFileInfo targetInfo(targetPath);
+    // The new text goes to a file of its own beside the target and replaces it only when
+    // every byte is on disk: a failure at any step leaves the old file as it was.
+    QByteArray temporary =
+        QFile::encodeName(targetInfo.absolutePath() + u'/' + u'.' + targetInfo.fileName()) +
+        ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = SystemError();
+        return false;
+    }
+    const bool written =
+        WriteAll(fd, bytes) && ::fchmod(fd, ModeFor(target)) == 0 && ::fsync(fd) == 0;
+    if (!written) why = SystemError();
+    const bool closed = ::close(fd) == 0;
+    if (written && !closed) why = SystemError();
+    if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
+        if (why.isEmpty()) why = SystemError();
+        ::unlink(temporary.constData());
         return false;
     }
     return true;

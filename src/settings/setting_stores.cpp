@@ -97,10 +97,10 @@ void WriteRegistry(Runtime& rt, const QString& path, const QString& value) {
 }
 
 // The value, or the default for a missing value and one longer than the platform reads.
-// A refused confirmation reads as empty.
-QString ReadRegistry(Runtime& rt, const QString& path, const QString& fallback) {
+// A refused confirmation reads as empty; a reported path gives nothing.
+std::optional<QString> ReadRegistry(Runtime& rt, const QString& path, const QString& fallback) {
     const std::optional<RegistryPath> parsed = ParseRegistryPath(rt, path);
-    if (!parsed) return fallback;
+    if (!parsed) return std::nullopt;
     if (!GuardedCommandAllowed(rt)) return QString();
     const std::optional<QString> value = RegistryStore().ReadString(parsed->key, parsed->name);
     if (!value || EncodeCp932(*value).size() > kRegistryReadLimit) return fallback;
@@ -136,9 +136,9 @@ void WriteSettingsFile(Runtime& rt, const QString& section, const QString& key,
                         rt.Settings.SettingsFileName);
 }
 
-QString ReadSettingsFile(Runtime& rt, const QString& section, const QString& key,
-                         const QString& fallback) {
-    if (!UsableIniNames(rt, section, key)) return fallback;
+std::optional<QString> ReadSettingsFile(Runtime& rt, const QString& section, const QString& key,
+                                        const QString& fallback) {
+    if (!UsableIniNames(rt, section, key)) return std::nullopt;
     const QString path = IniFilePath(rt.Settings.SettingsFileName);
     if (path.isEmpty()) return fallback;
     return ReadIniValue(path, section, key).value_or(fallback);
@@ -169,9 +169,9 @@ void WriteAppSetting(Runtime& rt, const QString& section, const QString& key,
         ReportErrorText(rt, QStringLiteral("設定を保存できませんでした。{ch}%1"), kStyleStop, why);
 }
 
-QString ReadAppSetting(Runtime& rt, const QString& section, const QString& key,
-                       const QString& fallback) {
-    if (!UsableAppNames(rt, section, key)) return fallback;
+std::optional<QString> ReadAppSetting(Runtime& rt, const QString& section, const QString& key,
+                                      const QString& fallback) {
+    if (!UsableAppNames(rt, section, key)) return std::nullopt;
     return GetAppSetting(kApplication, kAppSection + section, key).value_or(fallback);
 }
 
@@ -189,7 +189,8 @@ void StoreSetting(Runtime& rt) {
         WriteAppSetting(rt, store, Piece(pieces, 1), value);
 }
 
-// 設定（path，default）: the stored text, or the default.
+// 設定（path，default）: the stored text, or the default. After a report the result is
+// not set.
 void ReadSettingValue(Runtime& rt) {
     QStringList arguments{QString(), QString()};
     SplitArguments(rt, rt.FunctionArg, false, arguments);
@@ -200,14 +201,14 @@ void ReadSettingValue(Runtime& rt) {
         return;
     }
     const QString store = pieces.at(0);
-    QString result;
+    std::optional<QString> result;
     if (store == kRegistryStore)
         result = ReadRegistry(rt, pieces.at(1), fallback);
     else if (store == kSettingsFileStore)
         result = ReadSettingsFile(rt, pieces.at(1), Piece(pieces, 2), fallback);
     else
         result = ReadAppSetting(rt, store, pieces.at(1), fallback);
-    rt.FunctionResult = result;
+    if (result) rt.FunctionResult = *result;
 }
 
 void TurtleColour(Runtime& rt) {

@@ -11,6 +11,9 @@
 //   vornelia --pack PROGRAM -o OUTPUT [--console] [FILE …]
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
+//   vornelia --security allow|ask|refuse|show
+//                                  stores (or shows) the security setting of the runs
+//                                  that are not trusted
 //   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
@@ -55,6 +58,7 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
+    Security,  // --security VALUE: SecurityValue is the value as given
     Help,     // --help or -h: the usage on stdout
     Version,  // --version
     Invalid,  // Error says why
@@ -71,6 +75,7 @@ struct StartupPlan {
     PackRequest Pack;
     bool PackAsked = false;  // --pack was given (its mistakes get its own usage line)
     QStringList ServeArguments;
+    QString SecurityValue;
     QString Error;
 };
 
