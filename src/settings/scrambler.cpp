@@ -65,7 +65,8 @@ Cycle MakeDoubleByteCycle() {
         for (int lead = first; lead <= last; ++lead) {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (trail == 0x7F) continue;
-                const QByteArray code{static_cast<char>(lead), static_cast<char>(trail)};
+                const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const QByteArray code(pair, 2);
                 const QString decoded = DecodeCp932(code);
                 if (decoded.size() != 1 || EncodeCp932(decoded) != code) continue;
                 cycle.Add(decoded.at(0).unicode());
