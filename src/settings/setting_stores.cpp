@@ -131,7 +131,10 @@ void WriteSettingsFile(Runtime& rt, const QString& section, const QString& key,
     }
     const QString path = IniFilePath(rt.Settings.SettingsFileName);
     QString why;
-    if (path.isEmpty() || !WriteIniValue(path, section, key, value, why))
+    // Writing an INI file writes a file the program names, anywhere: guarded like every
+    // other file write.
+    if (path.isEmpty() || !GuardedCommandAllowed(rt) ||
+        !WriteIniValue(path, section, key, value, why))
         ReportErrorText(rt, failed + QStringLiteral("{ch}%1"), kStyleStop,
                         rt.Settings.SettingsFileName);
 }

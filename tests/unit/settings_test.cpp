@@ -296,6 +296,23 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheRegistry) {
     EXPECT_EQ(ui_.questions[0], QStringLiteral("x"));
 }
 
+// A write into the INI file a program names is a file write: guarded too.
+TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheSettingsFile) {
+    const QString ini = folders_.path() + QStringLiteral("/guarded.ini");
+    const QString program =
+        U(u"設定ファイルは、「") + ini + U(u"」\r\n「x」を「設定ファイル」の「s」の「k」に設定");
+    settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("0"));
+    RunUntrusted(program);
+    ASSERT_EQ(ui_.errors.size(), 2);
+    EXPECT_TRUE(ui_.errors[0].contains(U(u"エラー番号99］")));
+    EXPECT_TRUE(ui_.errors[1].startsWith(U(u"設定ファイルへの書き込みが失敗しました")));
+    EXPECT_FALSE(QFile::exists(ini));
+    settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("-1"));
+    RunUntrusted(program);
+    EXPECT_TRUE(ui_.errors.isEmpty());
+    EXPECT_EQ(FileBytes(ini), QByteArray("[s]\r\nk=x\r\n"));
+}
+
 TEST_F(EngineReadsTheFile, TheCallerKeysConstantsAndTheSessionEndSwitch) {
     const QDate today = QDate::currentDate();
     EXPECT_EQ(vornelia::Vorn::CallerKey(), CallerKeyFor(today, CallerKeySettings{}));
