@@ -460,6 +460,17 @@ TEST(SettingAttributesTest, KeepTheirValuesForLaterSubsystems) {
     }
 }
 
+// 起動時設定 hands the program a command line only under a debugging host.
+TEST(SettingAttributesTest, TheStartupSettingNeedsADebuggingHost) {
+    QuietRuntime q;
+    q.rt.CommandLineText = QStringLiteral("before");
+    q.Run(U(u"起動時設定は、「abc」"));
+    EXPECT_EQ(q.rt.CommandLineText, QStringLiteral("before"));
+    q.rt.DebugHost = kTrue;
+    q.Run(U(u"起動時設定は、「abc」＆「d」"));
+    EXPECT_EQ(q.rt.CommandLineText, QStringLiteral("abcd"));
+}
+
 TEST(SettingAttributesTest, TheFtpPasswordIsKeptOnlyUntilTheNextRun) {
     QuietRuntime q;
     q.Run(U(u"ＦＴＰのパスワードは、「秘」＆「密」\r\n色は、赤"));
