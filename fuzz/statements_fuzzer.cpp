@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const QString scratch = QDir::temp().filePath(QStringLiteral("vornelia-fuzz-scratch"));
     QDir().mkpath(scratch);
     QDir::setCurrent(scratch);
+    // So do the settings a program keeps (設定): never in the real home.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch + QStringLiteral("/data")));
+    qunsetenv("WINDIR");
     harness = new Harness;
     return 0;
 }
