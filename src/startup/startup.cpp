@@ -27,6 +27,7 @@
 #include "engine/serve.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
+#include "platform/instances.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
@@ -376,6 +377,9 @@ int Start(int argc, char** argv) {
         default:
             break;
     }
+    // 起動中 tells whether another instance was running when this one started, so the
+    // instance is counted now, before the program runs.
+    RegisterRunningInstance(executable.Path);
     return RunInApplication(plan, argv0, std::move(program));
 }
 

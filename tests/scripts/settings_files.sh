@@ -9,7 +9,8 @@ exe=$(realpath -s "$1")
 cases=$2/scripts/settings_files
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" WINDIR=
+export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+unset WINDIR
 failed=0
 
 fail() {
