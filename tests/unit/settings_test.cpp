@@ -209,8 +209,9 @@ TEST(KeloSysTest, TheSystemFoldersArePerUserFoldersOfOurOwn) {
 
 class RefusingUi : public UserInterface {
   public:
-    int ShowMessage(const QString& text, int, const QString&) override {
+    int ShowMessage(const QString& text, int, const QString& title) override {
         questions.append(text);
+        titles.append(title);
         return kAnswerNo;
     }
     int ShowError(const QString& text, int, const QString&) override {
@@ -222,6 +223,7 @@ class RefusingUi : public UserInterface {
     }
     void ProcessEvents() override {}
     QStringList questions;
+    QStringList titles;
     QStringList errors;
 };
 
@@ -243,6 +245,7 @@ class EngineReadsTheFile : public ::testing::Test {
     void RunUntrusted(const QString& program) {
         ui_.errors.clear();
         ui_.questions.clear();
+        ui_.titles.clear();
         engine_.Run(program, vornelia::Vorn::CallerKey() + 1, QString(), false);
     }
 
@@ -311,6 +314,14 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheSettingsFile) {
     RunUntrusted(program);
     EXPECT_TRUE(ui_.errors.isEmpty());
     EXPECT_EQ(FileBytes(ini), QByteArray("[s]\r\nk=x\r\n"));
+}
+
+// タイトル titles the boxes after it, until the next run puts the runtime's name back.
+TEST_F(EngineReadsTheFile, TheTitleSettingTitlesLaterBoxes) {
+    RunUntrusted(U(u"「前」を表示\r\nタイトルは、「計算機」\r\n「後」を表示"));
+    EXPECT_EQ(ui_.titles, (QStringList{QStringLiteral("Vornelia"), U(u"計算機")}));
+    RunUntrusted(U(u"「次」を表示"));
+    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Vornelia")});
 }
 
 TEST_F(EngineReadsTheFile, TheCallerKeysConstantsAndTheSessionEndSwitch) {
