@@ -20,6 +20,7 @@
 #include "engine/engine_settings.h"
 #include "engine/process_runtime.h"
 #include "platform/encoding.h"
+#include "platform/ini_file.h"
 #include "platform/registry_store.h"
 #include "platform/text_store.h"
 #include "platform/user_interface.h"
@@ -413,6 +414,79 @@ TEST(RegistryStoreTest, AFileItCannotReadIsLeftAlone) {
     EXPECT_FALSE(store.DeleteKey(QStringLiteral("HKEY_CURRENT_USER"), why));
     EXPECT_EQ(FileBytes(RegistryStore::DefaultPath()), QByteArray("{not json"));
     EXPECT_FALSE(store.ReadString(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("v")));
+}
+
+// Only string values are values here: anything else in the file reads as missing.
+TEST(RegistryStoreTest, OnlyStringsAreRead) {
+    const PerUserFolders folders;
+    QDir().mkpath(QFileInfo(RegistryStore::DefaultPath()).absolutePath());
+    QString why;
+    ASSERT_TRUE(WriteFileBytes(RegistryStore::DefaultPath(),
+                               R"({"keys":{"HKEY_CURRENT_USER\\A":{"n":5,"s":"text","o":{}}}})",
+                               why));
+    const RegistryStore store;
+    EXPECT_FALSE(store.ReadString(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("n")));
+    EXPECT_FALSE(store.ReadString(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("o")));
+    EXPECT_EQ(store.ReadString(QStringLiteral("HKEY_CURRENT_USER\\A"), QStringLiteral("s")),
+              QStringLiteral("text"));
+}
+
+// ---- INI files ---------------------------------------------------------------------------
+
+// How a line of the file is read: one table, the file's text beside the value read (or
+// nothing) for section "s", key "k".
+TEST(IniFileTest, ReadsAsTheProfileFunctionsRead) {
+    const PerUserFolders folders;
+    const QString path = folders.path() + QStringLiteral("/read.ini");
+    const std::pair<const char16_t*, std::optional<const char16_t*>> cases[] = {
+        {u"[s]\r\nk=v\r\n", u"v"},
+        {u"[S]\nK = v \n", u"v"},
+        {u"  [ s ]  \r\n\tk\t=\tv w\t\r\n", u"v w"},
+        {u"[s]\r\nk=\"a b\"\r\n", u"a b"},
+        {u"[s]\r\nk='a'\r\n", u"a"},
+        {u"[s]\r\nk=\"a'\r\n", u"\"a'"},
+        {u"[s]\r\nk=\"\r\n", u"\""},
+        {u"[s]\r\nk=\r\n", u""},
+        {u"[s]\r\nk=a=b\r\n", u"a=b"},
+        {u"[s]\r\nk=1\r\nk=2\r\n", u"1"},
+        {u"[s]\r\nk=1\r\n[s]\r\nk=2\r\n", u"1"},
+        {u"[s]\r\n[s]\r\nk=2\r\n", std::nullopt},
+        {u"k=outside\r\n[s]\r\n", std::nullopt},
+        {u"[s]\r\n;k=comment\r\n", std::nullopt},
+        {u"[s]\r\nk\r\n", std::nullopt},
+        {u"[t]\r\nk=v\r\n", std::nullopt},
+        {u"[s] ; note\r\nk=v\r\n", u"v"},
+        {u"[s]\r\nkk=v\r\n", std::nullopt},
+        {u"[s]\r\nk=日本語\r\n", u"日本語"},
+    };
+    for (const auto& [text, expected] : cases) {
+        QString why;
+        ASSERT_TRUE(WriteStoredText(path, U(text), why));
+        const std::optional<QString> read =
+            ReadIniValue(path, QStringLiteral("s"), QStringLiteral("k"));
+        const std::optional<QString> want =
+            expected ? std::optional<QString>(U(*expected)) : std::nullopt;
+        EXPECT_EQ(read, want) << U(text).toStdString();
+    }
+    // Values are read to 255 characters and cut at a zero character.
+    QString why;
+    ASSERT_TRUE(WriteStoredText(path, QStringLiteral("[s]\r\nk=") + QString(300, u'x'), why));
+    EXPECT_EQ(ReadIniValue(path, QStringLiteral("s"), QStringLiteral("k")), QString(255, u'x'));
+    ASSERT_TRUE(WriteStoredText(path, QStringLiteral("[s]\r\nk=ab") + QChar(0) + u'c', why));
+    EXPECT_EQ(ReadIniValue(path, QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("ab"));
+    EXPECT_FALSE(ReadIniValue(folders.path() + QStringLiteral("/none.ini"), QStringLiteral("s"),
+                              QStringLiteral("k")));
+}
+
+TEST(IniFileTest, NamesThatWouldMakeLinesOfTheirOwn) {
+    EXPECT_TRUE(IsUsableIniSection(U(u"設定 1")));
+    EXPECT_TRUE(IsUsableIniKey(QStringLiteral("a[b]")));
+    for (const QString& section :
+         {QString(), QStringLiteral("a]"), QStringLiteral("a\nb"), QStringLiteral("a\rb")})
+        EXPECT_FALSE(IsUsableIniSection(section)) << section.toStdString();
+    for (const QString& key :
+         {QString(), QStringLiteral("a=b"), QStringLiteral("a\nb"), QStringLiteral("a\r")})
+        EXPECT_FALSE(IsUsableIniKey(key)) << key.toStdString();
 }
 
 // ---- Values kept by the setting attributes ---------------------------------------------
