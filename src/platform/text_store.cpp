@@ -60,13 +60,26 @@ QString WriteTarget(const QString& path) {
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
 }
 
+// The process's umask, read without changing it (setting it to read it would race with
+// files other threads make meanwhile).
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return static_cast<mode_t>(mask);
+        }
+    }
+    return 022;
+}
+
 // The mode of the file being replaced, or what a new file gets under the umask.
 mode_t ModeFor(const QByteArray& target) {
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0) return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~CurrentUmask();
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {

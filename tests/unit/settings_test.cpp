@@ -364,6 +364,15 @@ TEST(TextStoreTest, AWriteKeepsTheModeAndWritesThroughALink) {
     // Nothing else is left in the folder.
     EXPECT_EQ(QDir(folders.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
+    // A new file gets the mode the umask leaves.
+    const mode_t previous = ::umask(027);
+    const QString fresh = folders.path() + QStringLiteral("/fresh.ini");
+    const bool freshWritten = WriteStoredText(fresh, QStringLiteral("x"), why);
+    ::umask(previous);
+    ASSERT_TRUE(freshWritten);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+
     // A text CP932 cannot hold is written as UTF-8 and read back whole.
     ASSERT_TRUE(WriteStoredText(target, U(u"☃ and ü"), why));
     EXPECT_TRUE(FileBytes(target).startsWith("\xEF\xBB\xBF"));
