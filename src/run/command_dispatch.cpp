@@ -26,14 +26,15 @@ Handler At(const HandlerArray& table, int number) {
 
 Handler CommandHandler(int number) {
     static const HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), SettingCommands()});
+        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands(),
+              SettingCommands()});
     return At(table, number);
 }
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), SettingFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions(), SettingFunctions()});
     return At(table, number);
 }
 
