@@ -95,41 +95,39 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-QString SystemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 }  // namespace
 
-bool WriteFileBytes(const QString& path, const QByteArray& bytes, QString& why) {
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, QString& why, int* error) {
+    const auto fail = [&](int number) {
+        if (error) *error = number;
+        if (why.isEmpty()) why = QString::fromLocal8Bit(std::strerror(number));
+        return false;
+    };
     const QString targetPath = WriteTarget(path);
     if (QFileInfo(targetPath).isDir()) {
         why = QStringLiteral("フォルダと同じ名前のファイルは書けません。");
-        return false;
+        return fail(EISDIR);
     }
     const QByteArray target = QFile::encodeName(targetPath);
     const QFileInfo targetInfo(targetPath);
     // The new text goes to a file of its own beside the target and replaces it only when
-    // every byte is on disk: a failure at any step leaves the old file as it was.
+    // every byte is on disk: a failure at any step leaves the old file as it was. (A
+    // short write must count as a failure: a file size limit cuts a write off without
+    // an error for the part that fitted.)
     QByteArray temporary =
         QFile::encodeName(targetInfo.absolutePath() + u'/' + u'.' + targetInfo.fileName()) +
         ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = SystemError();
-        return false;
-    }
-    const bool written =
-        WriteAll(fd, bytes) && ::fchmod(fd, ModeFor(target)) == 0 && ::fsync(fd) == 0;
-    if (!written) why = SystemError();
-    const bool closed = ::close(fd) == 0;
-    if (written && !closed) why = SystemError();
-    if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
-        if (why.isEmpty()) why = SystemError();
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return true;
+    if (fd < 0) return fail(errno);
+    int failure = 0;
+    errno = 0;
+    if (!WriteAll(fd, bytes) || ::fchmod(fd, ModeFor(target)) != 0 || ::fsync(fd) != 0)
+        failure = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0) failure = errno;
+    if (failure == 0) return true;
+    ::unlink(temporary.constData());
+    return fail(failure);
 }
 
 StoreLock::StoreLock(const QString& storePath, bool wait) {

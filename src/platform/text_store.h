@@ -32,8 +32,10 @@ bool WriteStoredFile(const QString& path, const QString& text, StoredEncoding en
 inline bool WriteStoredText(const QString& path, const QString& text, QString& why) {
     return WriteStoredFile(path, text, StoredEncoding::Cp932, why);
 }
-// The bytes as they are, written the same way.
-bool WriteFileBytes(const QString& path, const QByteArray& bytes, QString& why);
+// The bytes as they are, written the same way. On failure `error`, when given, is the
+// system's error number of the step that failed.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes, QString& why,
+                    int* error = nullptr);
 
 // An exclusive lock beside a store (its path + ".lock"), so two writers that read,
 // change and write the same store cannot lose each other's change. Without `wait` it

@@ -18,15 +18,16 @@ fail() {
     failed=1
 }
 
-# How each case is run: most as they are; failed_write with files limited to 1024 bytes
-# (the signal of a write past the limit ignored, so the write fails instead), and
-# folder_target with a folder where the file should be.
+# How each case is run: most as they are; failed_write and failed_save with files
+# limited to 1024 bytes (the signal of a write past the limit ignored, so the write
+# fails instead; messages of the system in English), and folder_target with a folder
+# where the file should be.
 run_case() {
     local name=$1 dir=$2
     case $name in
-        failed_write)
+        failed_write | failed_save)
             (cd "$dir" && trap '' XFSZ && ulimit -f 1 &&
-                timeout 30 "$exe" --console program.vorn >stdout 2>stderr </dev/null)
+                LC_ALL=C timeout 30 "$exe" --console program.vorn >stdout 2>stderr </dev/null)
             ;;
         folder_target)
             mkdir "$dir/a.ini"
