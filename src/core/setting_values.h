@@ -1,7 +1,8 @@
 #pragma once
 // The values the setting attributes (色は、赤 …) keep for the subsystems that use them:
-// turtle and drawing, note sequences, pictures, the network, file data and the 設定
-// command. Part of the Runtime; the run reset puts the turtle, the instrument and the
+// turtle and drawing, note sequences, pictures, the network and the 設定 command (the
+// default dictionary of 辞書 is Runtime::DefaultDictionary, beside 辞書保存's other
+// state). Part of the Runtime; the run reset puts the turtle, the instrument and the
 // FTP password back (ResetSettingValues).
 
 #include <QString>
@@ -61,8 +62,7 @@ struct SettingValues {
     QString FtpServer;
     QString FtpUser;
     SecretText FtpPassword;
-    // ---- File data and the 設定 command ------------------------------------------------
-    QString DictionaryName;    // 辞書: the default dictionary, as written
+    // ---- The 設定 command --------------------------------------------------------------
     QString SettingsFileName;  // 設定ファイル: the INI file of 「設定ファイル」の…
 };
 

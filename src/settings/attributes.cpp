@@ -148,7 +148,7 @@ void Tempo(Runtime& rt) {
 
 // The dictionary is named as written: 辞書は、単語帳 names the file 単語帳.
 void Dictionary(Runtime& rt) {
-    rt.Settings.DictionaryName = rt.ArgWo;
+    rt.DefaultDictionary = rt.ArgWo;
 }
 
 void JpegProgressive(Runtime& rt) {

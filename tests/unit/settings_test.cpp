@@ -534,8 +534,6 @@ TEST(SettingAttributesTest, KeepTheirValuesForLaterSubsystems) {
         {u"おんしょくは、２＋２", [](const SettingValues& s) { return s.MidiInstrument == 4; }},
         {u"テンポは、90", [](const SettingValues& s) { return s.MidiTempo == 90; }},
         {u"テンポは、99999", [](const SettingValues& s) { return s.MidiTempo == 0; }},
-        {u"辞書は、単語＋帳",
-         [](const SettingValues& s) { return s.DictionaryName == u"単語＋帳"; }},
         {u"JPEG圧縮率は、80", [](const SettingValues& s) { return s.JpegQuality == 80; }},
         {u"JPEG圧縮率は、高い", [](const SettingValues& s) { return !s.JpegQuality; }},
         {u"JPEGプログレッシブは、-1",
