@@ -14,6 +14,8 @@
 //   vornelia --security allow|ask|refuse|show
 //                                  stores (or shows) the security setting of the runs
 //                                  that are not trusted
+//   vornelia --check FILE          reads FILE without running it and prints warnings
+//   vornelia --lsp                 a language server on stdin and stdout
 //   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
@@ -59,9 +61,11 @@ enum class StartupForm {
     Pack,
     Serve,
     Security,  // --security VALUE: SecurityValue is the value as given
-    Help,     // --help or -h: the usage on stdout
-    Version,  // --version
-    Invalid,  // Error says why
+    Check,     // --check FILE: the checker's warnings, nothing runs
+    Lsp,       // --lsp: the language server
+    Help,      // --help or -h: the usage on stdout
+    Version,   // --version
+    Invalid,   // Error says why
 };
 
 struct StartupPlan {

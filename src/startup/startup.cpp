@@ -33,6 +33,8 @@
 #include "startup/command_line.h"
 #include "startup/usage.h"
 #include "settings/security_option.h"
+#include "tools/checker.h"
+#include "tools/lsp.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
@@ -361,6 +363,10 @@ int Start(int argc, char** argv) {
             return kExitRan;
         case StartupForm::Serve:
             return Serve(plan, argv0);
+        case StartupForm::Check:
+            return CheckMain(plan.ProgramFile, stdout, stderr);
+        case StartupForm::Lsp:
+            return LspMain(stdin, stdout);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
         case StartupForm::CopyFile:

@@ -258,6 +258,13 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     // A copy hands --security to its program like every other word.
     EXPECT_EQ(PlanStartup(Named("game"), {"--security", "ask"}).Form, StartupForm::CopyAttached);
 
+    const StartupPlan check = PlanStartup(Named("vornelia"), {"--check", "a b.vorn"});
+    EXPECT_EQ(check.Form, StartupForm::Check);
+    EXPECT_EQ(check.ProgramFile, QStringLiteral("a b.vorn"));
+    EXPECT_EQ(PlanStartup(Named("vornelia"), {"--lsp"}).Form, StartupForm::Lsp);
+    // A copy under another name hands both to its program.
+    EXPECT_EQ(PlanStartup(Named("game"), {"--check", "p.vorn"}).Form, StartupForm::CopyAttached);
+
     const std::pair<QStringList, QString> mistakes[] = {
         {{"--security"}, "--security takes one of allow, ask, refuse, show"},
         {{"--security", "ask", "x.vorn"}, "--security takes one of allow, ask, refuse, show"},
@@ -268,6 +275,8 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
         {{"--pack", "p.vorn"}, "--pack needs -o OUTPUT"},
         {{"--pack", "p.vorn", "-o"}, "-o needs a file name"},
         {{"--pack", "p.vorn", "-o", "out", "--zip"}, "unknown option --zip"},
+        {{"--check"}, "--check needs exactly one FILE"},
+        {{"--check", "a.vorn", "b.vorn"}, "--check needs exactly one FILE"},
     };
     for (const auto& [arguments, error] : mistakes) {
         const StartupPlan plan = PlanStartup(Named("vornelia"), arguments);
