@@ -290,6 +290,7 @@ void Vorn::Run(const QString& program, int32_t flag, const QString& fileName, bo
     const bool finished = Guarded(rt, [&] {
         const std::optional<int32_t> chosen = SecurityValue(impl_->policy);
         rt.SecurityEnabled = chosen ? *chosen : vorn::ReadSecuritySetting();
+        rt.SessionEndAllowed = vorn::ReadSessionEndSetting() ? vorn::kTrue : vorn::kFalse;
         // Trust, once given, stays for the following runs of the process.
         if (vorn::IsTodaysCallerKey(flag)) rt.TrustedRun = vorn::kTrue;
         vorn::RunProgram(rt, program, fileName, bPreserve);

@@ -27,14 +27,14 @@ Handler At(const HandlerArray& table, int number) {
 Handler CommandHandler(int number) {
     static const HandlerArray table =
         Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands(),
-              FileDataCommands()});
+              FileDataCommands(), SettingCommands()});
     return At(table, number);
 }
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions(), SettingFunctions()});
     return At(table, number);
 }
 

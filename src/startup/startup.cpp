@@ -32,6 +32,7 @@
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
 #include "startup/usage.h"
+#include "settings/security_option.h"
 #include "tools/checker.h"
 #include "tools/lsp.h"
 #include "vornelia/Vorn.h"
@@ -349,6 +350,8 @@ int Start(int argc, char** argv) {
         case StartupForm::Help:
             std::fputs(UsageText().toUtf8().constData(), stdout);
             return kExitRan;
+        case StartupForm::Security:
+            return ApplySecurityOption(plan.SecurityValue, stdout, stderr);
         case StartupForm::Version:
             std::fputs(VersionText().toUtf8().constData(), stdout);
             return kExitRan;

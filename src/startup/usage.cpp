@@ -11,6 +11,7 @@ QString UsageText() {
         "       vornelia [--console] /run FILE\n"
         "       vornelia --pack PROGRAM.vorn -o OUTPUT [--console] [FILE …]\n"
         "       vornelia [--console] --serve\n"
+        "       vornelia --security allow|ask|refuse|show\n"
         "       vornelia --check FILE\n"
         "       vornelia --lsp\n"
         "       vornelia --help | -h | --version\n"
@@ -30,6 +31,13 @@ QString UsageText() {
         "                   in console mode.\n"
         "  --serve          drives the engine from an editor: one JSON message a line\n"
         "                   on stdin and stdout.\n"
+        "  --security       what a program that is not trusted (one started by an\n"
+        "                   editor or another host) may do with the commands that start\n"
+        "                   programs, write files or the registry, delete or call\n"
+        "                   native libraries: allow them, ask before each, or refuse\n"
+        "                   them; show prints the setting. Programs this executable\n"
+        "                   starts itself are trusted. Stored for the user in the\n"
+        "                   protected settings file (Vornel\\Sec).\n"
         "  --check FILE     reads the program without running it and prints what looks\n"
         "                   like a mistake as FILE:LINE: 警告: … (status 1 when there\n"
         "                   is any, 0 when there is none).\n"
@@ -50,7 +58,8 @@ QString UsageText() {
         "  1  console mode: the run wrote an error report on stderr; or the runtime\n"
         "     itself failed; --check: the program has warnings\n"
         "  2  the run could not start: a command line it cannot use, a program file\n"
-        "     it cannot read, no display for windowed mode, or a failed --pack\n");
+        "     it cannot read, no display for windowed mode, a failed --pack, or a\n"
+        "     --security it cannot use or store\n");
 }
 
 QString VersionText() {

@@ -83,7 +83,11 @@ def run(executable, page, start, program, parts, work):
     source = os.path.join(work, "example.vorn")
     with open(source, "w", encoding="utf-8") as file:
         file.write(program)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # Settings, the registry store and the system folder of an example are its own.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               XDG_CONFIG_HOME=os.path.join(work, ".config"),
+               XDG_DATA_HOME=os.path.join(work, ".local"))
+    env.pop("WINDIR", None)
     try:
         done = subprocess.run([executable, "--console", source], cwd=work, env=env,
                               input=parts.get("入力", "").encode(), capture_output=True,

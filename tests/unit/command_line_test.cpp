@@ -252,6 +252,12 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     EXPECT_EQ(serve.Form, StartupForm::Serve);
     EXPECT_EQ(serve.ServeArguments, QStringList{"x"});
 
+    const StartupPlan security = PlanStartup(Named("vornelia"), {"--security", "ask"});
+    EXPECT_EQ(security.Form, StartupForm::Security);
+    EXPECT_EQ(security.SecurityValue, QStringLiteral("ask"));
+    // A copy hands --security to its program like every other word.
+    EXPECT_EQ(PlanStartup(Named("game"), {"--security", "ask"}).Form, StartupForm::CopyAttached);
+
     const StartupPlan check = PlanStartup(Named("vornelia"), {"--check", "a b.vorn"});
     EXPECT_EQ(check.Form, StartupForm::Check);
     EXPECT_EQ(check.ProgramFile, QStringLiteral("a b.vorn"));
@@ -260,6 +266,8 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     EXPECT_EQ(PlanStartup(Named("game"), {"--check", "p.vorn"}).Form, StartupForm::CopyAttached);
 
     const std::pair<QStringList, QString> mistakes[] = {
+        {{"--security"}, "--security takes one of allow, ask, refuse, show"},
+        {{"--security", "ask", "x.vorn"}, "--security takes one of allow, ask, refuse, show"},
         {{"--consol"}, "unknown option --consol"},
         {{"-x", "a.vorn"}, "unknown option -x"},
         {{"--console", "--helpme"}, "unknown option --helpme"},
