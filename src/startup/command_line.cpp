@@ -78,6 +78,12 @@ StartupPlan PlanRuntime(StartupPlan plan, QStringList arguments) {
             plan.Form = StartupForm::Serve;
             plan.ServeArguments = arguments;
             return plan;
+        } else if (option == u"--repl") {
+            if (!arguments.isEmpty())
+                return Invalid(plan, QStringLiteral("--repl takes no program file"));
+            plan.Form = StartupForm::Repl;
+            plan.Mode = StartupMode::Console;
+            return plan;
         } else if (option == u"--") {
             break;
         } else {

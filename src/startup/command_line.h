@@ -11,6 +11,7 @@
 //   vornelia --pack PROGRAM -o OUTPUT [--console] [FILE …]
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
+//   vornelia [--console] --repl    statements typed one after another (console boxes)
 //   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
@@ -55,6 +56,7 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
+    Repl,     // --repl: the interactive mode, always with console boxes
     Help,     // --help or -h: the usage on stdout
     Version,  // --version
     Invalid,  // Error says why

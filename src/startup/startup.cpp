@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
+#include "startup/repl.h"
 #include "startup/usage.h"
 #include "vornelia/Vorn.h"
 
@@ -325,6 +326,24 @@ int Serve(const StartupPlan& plan, char* executable) {
     return ServeMain(stdin, stdout);
 }
 
+// The interactive mode: console boxes, windows on the offscreen platform unless
+// QT_QPA_PLATFORM names another.
+int Interactive(char* executable) {
+    StartApplicationLog();
+    QtArguments qtArguments(executable, true);
+    QApplication application(qtArguments.count(), qtArguments.values());
+    QApplication::setApplicationName(QStringLiteral("Vornelia"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    PreferJapaneseFonts();
+    ConsoleUserInterface ui;
+    vornelia::Vorn engine;
+    ui.SetOutputLost([&engine] { engine.DoStop(); });
+    ui.SetApplicationTitle(ProcessRuntime().TitleText);
+    engine.SetUserInterface(&ui);
+    const PrivateFolderCleanup cleanup(ProcessRuntime());
+    return RunInteractive(engine, ui);
+}
+
 int Start(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -357,6 +376,8 @@ int Start(int argc, char** argv) {
             return kExitRan;
         case StartupForm::Serve:
             return Serve(plan, argv0);
+        case StartupForm::Repl:
+            return Interactive(argv0);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
         case StartupForm::CopyFile:

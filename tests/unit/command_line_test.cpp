@@ -252,7 +252,17 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     EXPECT_EQ(serve.Form, StartupForm::Serve);
     EXPECT_EQ(serve.ServeArguments, QStringList{"x"});
 
+    // The interactive mode always shows console boxes; a copy hands --repl to its program.
+    for (const QStringList& arguments :
+         {QStringList{"--repl"}, QStringList{"--console", "--repl"}}) {
+        const StartupPlan repl = PlanStartup(Named("vornelia"), arguments);
+        EXPECT_EQ(repl.Form, StartupForm::Repl) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(repl.Mode, StartupMode::Console);
+    }
+    EXPECT_EQ(PlanStartup(Named("game"), {"--repl"}).Form, StartupForm::CopyAttached);
+
     const std::pair<QStringList, QString> mistakes[] = {
+        {{"--repl", "a.vorn"}, "--repl takes no program file"},
         {{"--consol"}, "unknown option --consol"},
         {{"-x", "a.vorn"}, "unknown option -x"},
         {{"--console", "--helpme"}, "unknown option --helpme"},

@@ -1,0 +1,157 @@
+#include "startup/repl.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "core/version.h"
+#include "platform/console_ui.h"
+#include "startup/line_source.h"
+#include "startup/repl_session.h"
+#include "startup/startup.h"
+#include "vornelia/Vorn.h"
+
+namespace vorn {
+
+namespace {
+
+// The session's signals. An interrupt while a line is read breaks off the reading (no
+// restart of the read); while a chunk runs it stops the run as the host's DoStop does,
+// through a pipe that the run's event processing reads, and every other call goes on.
+// SIGTERM and SIGHUP stop the run and end the session. A reader of the output that
+// went away makes writes fail instead of ending the process.
+class SessionSignals {
+  public:
+    explicit SessionSignals(vornelia::Vorn& engine) {
+        if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        writeEnd = pipe_[1];
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &engine] {
+            Drain();
+            engine.DoStop();
+        });
+        Install(SA_RESTART);
+        struct sigaction action {};
+        action.sa_handler = Notify;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGHUP, SIGPIPE})
+            ::sigaction(signal, &action, nullptr);
+    }
+    ~SessionSignals() {
+        if (writeEnd < 0) return;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(signal, SIG_DFL);
+        ::signal(SIGPIPE, SIG_IGN);
+        writeEnd = -1;
+        notifier_.reset();
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+    SessionSignals(const SessionSignals&) = delete;
+    SessionSignals& operator=(const SessionSignals&) = delete;
+
+    // Before a line is read: an interrupt breaks off the read.
+    void ForReading() { Install(0); }
+    // Before a chunk runs: what came while reading must not stop it.
+    void ForRunning() {
+        Drain();
+        interrupted = 0;
+        Install(SA_RESTART);
+    }
+    // An interrupt came since the last call; the flag is spent.
+    bool TakeInterrupt() {
+        const bool was = interrupted != 0;
+        interrupted = 0;
+        return was;
+    }
+    bool EndAsked() const { return endAsked != 0; }
+
+  private:
+    void Install(int flags) {
+        if (writeEnd < 0) return;
+        struct sigaction action {};
+        action.sa_handler = Notify;
+        action.sa_flags = flags;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+    void Drain() {
+        char byte = 0;
+        while (::read(pipe_[0], &byte, 1) > 0) {
+        }
+    }
+    static void Notify(int signal) {
+        const int saved = errno;
+        if (signal == SIGINT) interrupted = 1;
+        if (signal == SIGTERM || signal == SIGHUP) endAsked = 1;
+        if (signal != SIGPIPE && writeEnd >= 0) {
+            const ssize_t written = ::write(writeEnd, "s", 1);
+            (void)written;
+        }
+        errno = saved;
+    }
+
+    static inline volatile sig_atomic_t writeEnd = -1;
+    static inline volatile sig_atomic_t interrupted = 0;
+    static inline volatile sig_atomic_t endAsked = 0;
+    int pipe_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+void WriteBanner() {
+    const QByteArray banner =
+        (QStringLiteral("Vornelia ") + RuntimeVersion() +
+         QStringLiteral(" — 終了 or Ctrl-D ends the session; Ctrl-C drops an unfinished "
+                        "block or stops a running statement.\n"))
+            .toUtf8();
+    std::fwrite(banner.constData(), 1, static_cast<size_t>(banner.size()), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunInteractive(vornelia::Vorn& engine, ConsoleUserInterface& ui) {
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    std::unique_ptr<LineSource> source;
+    if (terminal) source = MakeTerminalLineSource(DefaultHistoryFile());
+    if (!source) source = MakeStreamLineSource(stdin);
+
+    SessionSignals signals(engine);
+    ReplSession session(engine, vornelia::Vorn::CallerKey());
+    session.Start();
+    if (terminal) WriteBanner();
+
+    BlockCollector collector;
+    while (!signals.EndAsked() && !ui.OutputLost()) {
+        signals.ForReading();
+        QString line;
+        const LineSource::Status status = source->Read(collector.Pending(), line);
+        if (status == LineSource::Status::Interrupted) {
+            collector.Discard();
+            continue;
+        }
+        if (status == LineSource::Status::End) {
+            // The blocks still open run as they are, so their missing ends are reported.
+            if (collector.Pending()) {
+                signals.ForRunning();
+                session.RunChunk(collector.Take(), false);
+            }
+            break;
+        }
+        if (!collector.Add(line)) continue;
+        signals.ForRunning();
+        session.RunChunk(collector.Take());
+        // A stop of the user's own interrupt ends the statement, not the session.
+        if (session.Ended() && !signals.TakeInterrupt()) break;
+    }
+    std::fflush(stdout);
+    return kExitRan;
+}
+
+}  // namespace vorn

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The interactive mode fed on stdin: every tests/repl/NAME.in must print exactly
+# NAME.out on stdout and NAME.err on stderr (empty without one) and end with status 0,
+# on the fast paths and on the general path; then a session on a terminal
+# (tests/repl/terminal_session.py: prompts, history, Ctrl-C, Ctrl-D).
+#   repl.sh EXECUTABLE SOURCE_TESTS_DIR
+set -u
+exe=$(realpath -s "$1")
+cases=$(realpath -s "$2")/repl
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A session without a terminal neither reads nor writes a history.
+export VORNELIA_HISTORY="$work/no-history"
+failed=0
+
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+for input in "$cases"/*.in; do
+    name=$(basename "$input" .in)
+    for general in "" 1; do
+        what="$name${general:+ (general path)}"
+        (cd "$work" && VORNELIA_GENERAL_PATH=$general timeout 30 "$exe" --repl \
+            <"$input" >"$work/stdout" 2>"$work/stderr")
+        status=$?
+        [ "$status" == 0 ] || fail "$what: exit status $status"
+        diff -u --label expected --label actual "$cases/$name.out" "$work/stdout" ||
+            fail "$what: stdout differs"
+        expected_err=/dev/null
+        [ -f "$cases/$name.err" ] && expected_err=$cases/$name.err
+        diff -u --label expected --label actual "$expected_err" "$work/stderr" ||
+            fail "$what: stderr differs"
+    done
+done
+[ -e "$VORNELIA_HISTORY" ] && fail "a session on a pipe wrote a history"
+
+# --repl runs no file.
+timeout 30 "$exe" --repl "$cases/end.in" </dev/null >"$work/stdout" 2>"$work/stderr"
+status=$?
+[ "$status" == 2 ] || fail "--repl FILE: exit status $status"
+grep -q -- "--repl takes no program file" "$work/stderr" || fail "--repl FILE: $(cat "$work/stderr")"
+
+mkdir "$work/terminal"
+timeout 100 python3 "$cases/terminal_session.py" "$exe" "$work/terminal" || fail "terminal session"
+exit $failed
