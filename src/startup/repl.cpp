@@ -56,14 +56,16 @@ class SessionSignals {
     SessionSignals(const SessionSignals&) = delete;
     SessionSignals& operator=(const SessionSignals&) = delete;
 
-    // Before a line is read: an interrupt breaks off the read.
-    void ForReading() { Install(0); }
-    // Before a chunk runs: what came while reading must not stop it.
-    void ForRunning() {
+    // Before a line is read: an interrupt breaks off the read. One that came while the
+    // last chunk ran was for that chunk and is spent.
+    void ForReading() {
         Drain();
         interrupted = 0;
-        Install(SA_RESTART);
+        Install(0);
     }
+    // Before a chunk runs: an interrupt that came after its last line was read stops it
+    // at once, through the pipe still holding it.
+    void ForRunning() { Install(SA_RESTART); }
     // An interrupt came since the last call; the flag is spent.
     bool TakeInterrupt() {
         const bool was = interrupted != 0;

@@ -108,7 +108,7 @@ expect "the icon is in the theme" "/usr/share/icons/hicolor/scalable/apps/vornel
 echo "== apt-get remove vornelia"
 in_root apt-get remove -y -qq vornelia >/dev/null || fail "the package does not remove"
 expect "the program is gone" "" sh -c 'command -v vornelia || true'
-expect "the MIME type is gone" "" sh -c 'grep -c "x-vornelia" /usr/share/mime/globs2 || true'
+expect "the MIME type is gone" "0" sh -c 'grep -c "x-vornelia" /usr/share/mime/globs2 || true'
 
 [ "$failed" == 0 ] && echo "PASS: the package installs into a clean Debian 12 and works there"
 exit $failed

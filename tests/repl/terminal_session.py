@@ -108,10 +108,15 @@ def main():
         raise AssertionError("the dropped block ran")
 
     # Ctrl-C stops a loop that would run for ever; the session goes on in its state.
+    # The interrupt goes once the loop says it runs.
+    s.line("Ｎ＝0")
+    s.prompt("after setting the counter")
     s.line("永遠に繰り返")
+    s.line("　　Ｎ＝Ｎ＋1")
+    s.line("　　もし　Ｎ＝3　なら　「running」を表示")
     s.line("　　休憩")
     s.line("繰り返し終わり")
-    time.sleep(0.5)
+    s.expect(output("running"), "the loop runs")
     s.send(INTERRUPT)
     s.prompt("after stopping the loop")
     s.line("「after stop」を表示")
