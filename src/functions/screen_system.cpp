@@ -3,17 +3,21 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "run/command_dispatch.h"
 #include "core/dictionaries.h"
 #include "core/runtime.h"
 #include "core/version.h"
 #include "functions/date_values.h"
+#include "functions/desktop_lists.h"
 #include "functions/function_args.h"
 #include "language/sentence.h"
-#include "language/values.h"
-#include "platform/environment.h"
-#include "platform/user_interface.h"
 #include "language/table_values.h"
+#include "language/values.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/instances.h"
+#include "platform/user_interface.h"
+#include "platform/windows_profile.h"
+#include "run/command_dispatch.h"
 
 namespace vorn {
 
@@ -28,17 +32,41 @@ void Environment(Runtime& rt);
 void CommandLine(Runtime& rt);
 void ErrorMessage(Runtime& rt);
 void ErrorNumber(Runtime& rt);
+void Paste(Runtime& rt);
+void ScreenWidth(Runtime& rt);
+void ScreenHeight(Runtime& rt);
+void ScreenMouseX(Runtime& rt);
+void ScreenMouseY(Runtime& rt);
+void WindowsVersion(Runtime& rt);
+void WindowsBuildNumber(Runtime& rt);
+void WindowsKind(Runtime& rt);
+void AlreadyRunning(Runtime& rt);
+void RunningPrograms(Runtime& rt);
+void FontList(Runtime& rt);
+void ActiveWindowName(Runtime& rt);
 
 const HandlerEntry kScreenSystemFunctions[] = {
-    {1, Question},             // 質問
-    {2, Input},                // 入力
-    {36, RuntimeVersionText},  // ＶＯＲＮのバージョン
-    {37, RuntimeLastChange},   // ＶＯＲＮの最終更新日
-    {48, Title},               // タイトル
-    {215, Environment},        // 環境変数
-    {217, CommandLine},        // 起動時設定, コマンドライン
-    {218, ErrorMessage},       // エラーメッセージ
-    {219, ErrorNumber},        // エラー番号
+    {1, Question},              // 質問
+    {2, Input},                 // 入力
+    {36, RuntimeVersionText},   // ＶＯＲＮのバージョン
+    {37, RuntimeLastChange},    // ＶＯＲＮの最終更新日
+    {48, Title},                // タイトル
+    {200, Paste},               // 貼り付け
+    {201, ScreenWidth},         // 画面の幅
+    {202, ScreenHeight},        // 画面の高さ
+    {212, WindowsVersion},      // ウィンドウズのバージョン
+    {213, WindowsBuildNumber},  // ウィンドウズのビルド番号
+    {214, WindowsKind},         // ウィンドウズの種類
+    {215, Environment},         // 環境変数
+    {216, AlreadyRunning},      // 起動中
+    {217, CommandLine},         // 起動時設定, コマンドライン
+    {218, ErrorMessage},        // エラーメッセージ
+    {219, ErrorNumber},         // エラー番号
+    {222, ScreenMouseX},        // 画面のマウスの横
+    {223, ScreenMouseY},        // 画面のマウスの縦
+    {226, RunningPrograms},     // 起動中プログラム一覧
+    {227, FontList},            // フォント一覧
+    {229, ActiveWindowName},    // アクティブウィンドウの名前
 };
 
 // 質問（prompt，style，title）: the number of the button pressed.
@@ -95,6 +123,56 @@ void ErrorMessage(Runtime& rt) {
 
 void ErrorNumber(Runtime& rt) {
     rt.FunctionResult = QString::number(rt.LastErrorNumber);
+}
+
+void Paste(Runtime& rt) {
+    rt.FunctionResult = CurrentDesktop().ClipboardText();
+}
+
+// The screen's twips divided by the fixed 15 twips per pixel are its pixels.
+void ScreenWidth(Runtime& rt) {
+    rt.FunctionResult = QString::number(CurrentDesktop().ScreenSize().width());
+}
+
+void ScreenHeight(Runtime& rt) {
+    rt.FunctionResult = QString::number(CurrentDesktop().ScreenSize().height());
+}
+
+void ScreenMouseX(Runtime& rt) {
+    rt.FunctionResult = QString::number(CurrentDesktop().CursorPosition().x());
+}
+
+void ScreenMouseY(Runtime& rt) {
+    rt.FunctionResult = QString::number(CurrentDesktop().CursorPosition().y());
+}
+
+void WindowsVersion(Runtime& rt) {
+    const WindowsProfile profile = EmulatedWindows();
+    rt.FunctionResult = QString::number(profile.major) + u'.' + QString::number(profile.minor);
+}
+
+void WindowsBuildNumber(Runtime& rt) {
+    rt.FunctionResult = QString::number(EmulatedWindows().build & 0xFFFFu);
+}
+
+void WindowsKind(Runtime& rt) {
+    rt.FunctionResult = WindowsProductName(EmulatedWindows());
+}
+
+void AlreadyRunning(Runtime& rt) {
+    rt.FunctionResult = AnotherInstanceWasRunning() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void RunningPrograms(Runtime& rt) {
+    rt.FunctionResult = WindowListText(CurrentDesktop().TopLevelWindowTitles());
+}
+
+void FontList(Runtime& rt) {
+    rt.FunctionResult = FontListText(CurrentDesktop().FontFamilies());
+}
+
+void ActiveWindowName(Runtime& rt) {
+    rt.FunctionResult = ShortWindowTitle(CurrentDesktop().ActiveWindowTitle());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/serve.h"
 #include "platform/console_ui.h"
 #include "platform/encoding.h"
+#include "platform/instances.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
@@ -377,6 +378,8 @@ int Start(int argc, char** argv) {
         case StartupForm::Serve:
             return Serve(plan, argv0);
         case StartupForm::Repl:
+            // Statements typed in a session may ask 起動中 too.
+            RegisterRunningInstance(executable.Path);
             return Interactive(argv0);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
@@ -394,6 +397,9 @@ int Start(int argc, char** argv) {
         default:
             break;
     }
+    // 起動中 tells whether another instance was running when this one started, so the
+    // instance is counted now, before the program runs.
+    RegisterRunningInstance(executable.Path);
     return RunInApplication(plan, argv0, std::move(program));
 }
 
