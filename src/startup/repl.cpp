@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +107,29 @@ class SessionSignals {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
+// Console boxes that say, after a report from a line of a kept procedure, which
+// procedure and which of its lines that is: the run's line numbers count the chunk and
+// the definitions after it, which the user never sees together.
+class SessionConsole final : public ConsoleUserInterface {
+  public:
+    explicit SessionConsole(const ReplSession& session) : session_(session) {}
+
+    int ShowError(const QString& text, int style, const QString& title) override {
+        const int answer = ConsoleUserInterface::ShowError(text, style, title);
+        static const QRegularExpression kLineMark(
+            QStringLiteral("［(\\d+)行目　エラー番号-?\\d+］$"));
+        const QRegularExpressionMatch mark = kLineMark.match(text);
+        if (!mark.hasMatch()) return answer;
+        const QString place = session_.PlaceOfLine(mark.captured(1).toInt());
+        if (!place.isEmpty())
+            ConsoleUserInterface::ShowError(QStringLiteral("（%1）").arg(place), style, title);
+        return answer;
+    }
+
+  private:
+    const ReplSession& session_;
+};
+
 void WriteBanner() {
     const QByteArray banner =
         (QStringLiteral("Vornelia ") + RuntimeVersion() +
@@ -118,14 +142,18 @@ void WriteBanner() {
 
 }  // namespace
 
-int RunInteractive(vornelia::Vorn& engine, ConsoleUserInterface& ui) {
+int RunInteractive(vornelia::Vorn& engine) {
     const bool terminal = ::isatty(STDIN_FILENO) == 1;
     std::unique_ptr<LineSource> source;
     if (terminal) source = MakeTerminalLineSource(DefaultHistoryFile());
     if (!source) source = MakeStreamLineSource(stdin);
 
-    SessionSignals signals(engine);
     ReplSession session(engine, vornelia::Vorn::CallerKey());
+    SessionConsole ui(session);
+    // Output nobody reads any more (a closed pipe, a full disk) ends the session.
+    ui.SetOutputLost([&engine] { engine.DoStop(); });
+    engine.SetUserInterface(&ui);
+    SessionSignals signals(engine);
     session.Start();
     if (terminal) WriteBanner();
 
@@ -153,6 +181,8 @@ int RunInteractive(vornelia::Vorn& engine, ConsoleUserInterface& ui) {
         if (session.Ended() && !signals.TakeInterrupt()) break;
     }
     std::fflush(stdout);
+    // The boxes go with this function; the engine must not keep them.
+    engine.SetUserInterface(nullptr);
     return kExitRan;
 }
 

@@ -12,9 +12,8 @@ class Vorn;
 
 namespace vorn {
 
-class ConsoleUserInterface;
-
-// The session on stdin; the engine shows its boxes through `ui`. Answers the exit status.
-int RunInteractive(vornelia::Vorn& engine, ConsoleUserInterface& ui);
+// The session on stdin, with console boxes lent to the engine while it lasts. Answers
+// the exit status.
+int RunInteractive(vornelia::Vorn& engine);
 
 }  // namespace vorn

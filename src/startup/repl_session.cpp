@@ -71,7 +71,7 @@ QString DefinedProcedureName(const QString& head) {
     QString name = Trim(text.mid(kProcedureHead.size()));
     const qsizetype paren = name.indexOf(u'（');
     if (paren >= 0) name.truncate(paren);
-    return ToFullWidth(Trim(name));
+    return Trim(name);
 }
 
 void BlockCollector::Classify(const QString& line) {
@@ -126,18 +126,32 @@ void ReplSession::Start() {
 
 void ReplSession::RunChunk(const QString& chunk, bool whole) {
     const qsizetype firstLineEnd = chunk.indexOf(kCrLf);
-    const QString name = DefinedProcedureName(firstLineEnd < 0 ? chunk : chunk.left(firstLineEnd));
-    if (whole && !name.isEmpty()) {
+    const int32_t lines = static_cast<int32_t>(chunk.count(kCrLf)) + 1;
+    const QString shown = DefinedProcedureName(firstLineEnd < 0 ? chunk : chunk.left(firstLineEnd));
+    if (whole && !shown.isEmpty()) {
+        const QString name = ToFullWidth(shown);
         const auto same = std::find_if(definitions_.begin(), definitions_.end(),
                                        [&](const Definition& kept) { return kept.name == name; });
         if (same != definitions_.end()) definitions_.erase(same);
-        definitions_.push_back({name, chunk});
+        definitions_.push_back({name, shown, chunk, lines});
         return;
     }
     QString program = chunk;
     if (!definitions_.empty()) program += kCrLf + DefinitionsText();
+    chunkLines_ = lines;
     engine_.Run(program, key_, QString(), true);
     ended_ = engine_.GetStatus() == 1;
+}
+
+QString ReplSession::PlaceOfLine(int32_t line) const {
+    int32_t first = chunkLines_ + 1;
+    if (line < first) return QString();
+    for (const Definition& definition : definitions_) {
+        if (line < first + definition.lines)
+            return QStringLiteral("手順「%1」の%2行目").arg(definition.shown).arg(line - first + 1);
+        first += definition.lines;
+    }
+    return QString();
 }
 
 QStringList ReplSession::Definitions() const {

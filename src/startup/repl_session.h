@@ -64,21 +64,29 @@ class ReplSession {
     // The definitions kept so far, in the order they came (for tests).
     QStringList Definitions() const;
 
+    // Where line `line` (from 1) of the last run came from, when a kept procedure holds
+    // it: "手順「名前」の2行目"; empty for a line of the chunk itself.
+    QString PlaceOfLine(int32_t line) const;
+
   private:
     struct Definition {
-        QString name;  // full-width, as procedures are found
+        QString name;   // full-width, as procedures are found
+        QString shown;  // as the head wrote it
         QString text;
+        int32_t lines;
     };
     QString DefinitionsText() const;
 
     vornelia::Vorn& engine_;
     int32_t key_;
     std::vector<Definition> definitions_;
+    // The lines of the last run: its chunk, then the definitions in their order.
+    int32_t chunkLines_ = 0;
     bool ended_ = false;
 };
 
-// The name a procedure head defines (手順は　名前（…） gives 名前, full-width), or empty for
-// a line that is not a head.
+// The name a procedure head defines (手順は　名前（…） gives 名前), or empty for a line that
+// is not a head.
 QString DefinedProcedureName(const QString& head);
 
 }  // namespace vorn

@@ -336,13 +336,9 @@ int Interactive(char* executable) {
     QApplication::setApplicationName(QStringLiteral("Vornelia"));
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
-    ConsoleUserInterface ui;
     vornelia::Vorn engine;
-    ui.SetOutputLost([&engine] { engine.DoStop(); });
-    ui.SetApplicationTitle(ProcessRuntime().TitleText);
-    engine.SetUserInterface(&ui);
     const PrivateFolderCleanup cleanup(ProcessRuntime());
-    return RunInteractive(engine, ui);
+    return RunInteractive(engine);
 }
 
 int Start(int argc, char** argv) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "vornelia/Vorn.h"
+
 namespace vorn {
 namespace {
 
@@ -86,13 +88,46 @@ TEST(DefinedProcedureName, ReadsTheHead) {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("手順は　挨拶"), QStringLiteral("挨拶")},
         {QStringLiteral("手順は　倍（［Ｘ］を）"), QStringLiteral("倍")},
-        {QStringLiteral("手順は　test"), QStringLiteral("ｔｅｓｔ")},
+        {QStringLiteral("手順は　test"), QStringLiteral("test")},
         {QStringLiteral("　手順は　挨拶　’note"), QStringLiteral("挨拶")},
         {QStringLiteral("「手順は」を表示"), QString()},
         {QStringLiteral("挨拶"), QString()},
     };
     for (const auto& [head, name] : cases)
         EXPECT_EQ(DefinedProcedureName(head), name) << head.toStdString();
+}
+
+// A later definition of a name replaces the earlier one and goes to the end; the lines
+// of a run after its chunk are the definitions' lines, in that order.
+TEST(ReplSession, KeepsDefinitionsAndKnowsTheirLines) {
+    vornelia::Vorn engine;
+    ReplSession session(engine, 0);
+    session.Start();
+    const QString one = QStringLiteral("手順は　一\r\n　　Ａ＝1\r\n終わり");
+    const QString two = QStringLiteral("手順は　two（［Ｘ］を）\r\n終わり");
+    const QString oneAgain = QStringLiteral("手順は　一\r\n終わり");
+    session.RunChunk(one);
+    session.RunChunk(two);
+    EXPECT_EQ(session.Definitions(), (QStringList{one, two}));
+    session.RunChunk(oneAgain);
+    EXPECT_EQ(session.Definitions(), (QStringList{two, oneAgain}));
+
+    session.RunChunk(QStringLiteral("Ｂ＝1\r\nＣ＝2"));
+    EXPECT_FALSE(session.Ended());
+    const std::pair<int32_t, QString> places[] = {
+        {1, QString()},
+        {2, QString()},
+        {3, QStringLiteral("手順「two」の1行目")},
+        {4, QStringLiteral("手順「two」の2行目")},
+        {5, QStringLiteral("手順「一」の1行目")},
+        {6, QStringLiteral("手順「一」の2行目")},
+        {7, QString()},
+    };
+    for (const auto& [line, place] : places)
+        EXPECT_EQ(session.PlaceOfLine(line), place) << line;
+
+    session.RunChunk(QStringLiteral("終了"));
+    EXPECT_TRUE(session.Ended());
 }
 
 }  // namespace
