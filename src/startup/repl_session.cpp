@@ -20,6 +20,10 @@ const std::array<QString, 2> kLoopWords = {QStringLiteral("繰り返"), QStringL
 const std::array<QString, 4> kLoopEndings = {QString(), QStringLiteral("す"), QStringLiteral("し"),
                                              QStringLiteral("せ")};
 
+// A loop runs a block only with one of these: a count, an end value, or for ever.
+const std::array<QString, 3> kLoopModes = {QStringLiteral("回"), QStringLiteral("まで"),
+                                           QStringLiteral("永遠")};
+
 // The line as the run's pre-passes read it: comment cut, trimmed, おわり read as 終わり.
 QString Statement(const QString& line) {
     QString text = line;
@@ -59,8 +63,12 @@ bool OpensLoopBlock(const QString& line) {
         const qsizetype at = text.lastIndexOf(word);
         if (at < 0) continue;
         const QString rest = text.mid(at + word.size());
-        if (std::find(kLoopEndings.begin(), kLoopEndings.end(), rest) != kLoopEndings.end())
-            return true;
+        if (std::find(kLoopEndings.begin(), kLoopEndings.end(), rest) == kLoopEndings.end())
+            continue;
+        // Without a count, an end or 永遠 the loop is reported and runs no block.
+        const QString head = text.left(at);
+        return std::any_of(kLoopModes.begin(), kLoopModes.end(),
+                           [&](const QString& mode) { return head.contains(mode); });
     }
     return false;
 }

@@ -41,8 +41,8 @@ class BlockCollector {
     bool inProcedure_ = false;
 };
 
-// True for a line that begins a loop block: its command is 繰り返 (くりかえ) and it has no
-// one-line body (no を outside brackets).
+// True for a line that begins a loop block: its command is 繰り返 (くりかえ), it has no
+// one-line body (no を outside brackets) and it says how often (回, まで or 永遠).
 bool OpensLoopBlock(const QString& line);
 
 class ReplSession {

@@ -21,6 +21,7 @@ TEST(BlockCollector, GathersLinesUntilEveryBlockHasEnded) {
         {"one-line もし", {{"もし　Ａ＝１　なら　「a」を表示", true}}},
         {"one-line loop", {{"「「x」を表示」を3回繰り返", true}}},
         {"leaving a loop is no loop", {{"繰り返しからぬける", true}}},
+        {"a loop that says not how often runs no block", {{"繰り返", true}}},
         {"もし block",
          {{"もし　Ａ＝１　なら", false},
           {"「a」を表示", false},
