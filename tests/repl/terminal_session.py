@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The interactive mode on a terminal: prompts, line editing with the history (also in
+"""The interactive mode on a terminal: prompts, line editing and the history (also in
 a second session), Ctrl-C dropping an unfinished block and stopping a running loop,
 Ctrl-D ending the session.
 
@@ -93,6 +93,11 @@ def main():
     s.send(UP + b"\r")
     s.expect(output("recalled"), "the recalled line ran again")
     s.prompt("after the recalled line")
+
+    # Editing: the line is typed from its end, then its start is put in front (Ctrl-A).
+    s.send("を表示".encode() + b"\x01" + "「edited」".encode() + b"\r")
+    s.expect(output("edited"), "a line edited before it was entered")
+    s.prompt("after the edited line")
 
     # A block asks for more lines; Ctrl-C drops it, and the next line runs on its own.
     s.line("もし　Ａ＝5　なら")

@@ -2,7 +2,8 @@
 # The interactive mode fed on stdin: every tests/repl/NAME.in must print exactly
 # NAME.out on stdout and NAME.err on stderr (empty without one) and end with status 0,
 # on the fast paths and on the general path; then a session on a terminal
-# (tests/repl/terminal_session.py: prompts, history, Ctrl-C, Ctrl-D).
+# (tests/repl/terminal_session.py: prompts, editing, history, Ctrl-C, Ctrl-D) and
+# signals to a session on a pipe.
 #   repl.sh EXECUTABLE SOURCE_TESTS_DIR
 set -u
 exe=$(realpath -s "$1")
@@ -44,6 +45,47 @@ timeout 30 "$exe" --repl "$cases/end.in" </dev/null >"$work/stdout" 2>"$work/std
 status=$?
 [ "$status" == 2 ] || fail "--repl FILE: exit status $status"
 grep -q -- "--repl takes no program file" "$work/stderr" || fail "--repl FILE: $(cat "$work/stderr")"
+
+# Signals to a session on a pipe: SIGINT stops the loop that runs and the session goes
+# on; SIGTERM stops it and ends the session.
+loop='Ｎ＝0
+永遠に繰り返
+　　Ｎ＝Ｎ＋1
+　　もし　Ｎ＝3　なら　「running」を表示
+　　休憩
+繰り返し終わり'
+# wait_for TEXT: until the session's output holds the line TEXT (the bound only keeps a
+# broken session from hanging the test).
+wait_for() {
+    local tries=0
+    until grep -qx "$1" "$work/signal.out"; do
+        tries=$((tries + 1))
+        [ $tries -gt 200 ] && return 1
+        sleep 0.1
+    done
+}
+for signal in INT TERM; do
+    rm -f "$work/in" "$work/signal.out"
+    mkfifo "$work/in"
+    timeout 60 "$exe" --repl <"$work/in" >"$work/signal.out" 2>&1 &
+    pid=$!
+    exec 3>"$work/in"
+    printf '%s\n' "$loop" >&3
+    if ! wait_for running; then
+        fail "SIG$signal: the loop did not start"
+    else
+        kill -s "$signal" "$pid"
+        printf '「after」を表示\n' >&3
+    fi
+    exec 3>&-
+    wait "$pid"
+    status=$?
+    [ "$status" == 0 ] || fail "SIG$signal: exit status $status"
+    case $signal in
+        INT) grep -qx after "$work/signal.out" || fail "SIGINT ended the session" ;;
+        TERM) grep -qx after "$work/signal.out" && fail "SIGTERM did not end the session" ;;
+    esac
+done
 
 mkdir "$work/terminal"
 timeout 100 python3 "$cases/terminal_session.py" "$exe" "$work/terminal" || fail "terminal session"
