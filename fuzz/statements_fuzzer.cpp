@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
@@ -86,6 +87,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const QString scratch = QDir::temp().filePath(QStringLiteral("vornelia-fuzz-scratch"));
     QDir().mkpath(scratch);
     QDir::setCurrent(scratch);
+    // Downloads go to a proxy on a closed local port: refused at once, never leaving the
+    // machine.
+    for (const char* variable : {"http_proxy", "https_proxy", "all_proxy"})
+        setenv(variable, "http://127.0.0.1:9", 1);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    setenv("VORNELIA_DOWNLOAD_TIMEOUT", "1", 1);
     harness = new Harness;
     return 0;
 }

@@ -5,6 +5,23 @@
 
 namespace vorn {
 
+namespace {
+
+// Constant-initialised, so an engine made by a static initialiser cannot come first.
+HandedProgramRunner handedProgramRunner = nullptr;
+
+}  // namespace
+
+void SetHandedProgramRunner(HandedProgramRunner runner) {
+    handedProgramRunner = runner;
+}
+
+bool RunHandedProgram(Runtime& rt, const QString& program) {
+    if (!handedProgramRunner) return false;
+    handedProgramRunner(rt, program);
+    return true;
+}
+
 QString HostGetData(Runtime& rt, const QString& item) {
     QString result;
     if (rt.Host) rt.Host->OnGetData(item, result);

@@ -61,6 +61,7 @@ class HostAdapter final : public vorn::HostCallbacks {
             notFound = false;
         }
     }
+    bool Attached() const override { return host != nullptr; }
     void OnRunCmd(const QString& verb, const QString& noun, bool& notFound) override {
         if (!host) return;
         try {
@@ -185,6 +186,17 @@ std::optional<int32_t> SecurityValue(SecurityPolicy policy) {
     return std::nullopt;
 }
 
+// A program text that a running program hands over (日本語処理) runs as Run runs a
+// text with caller key 0: no file name, a fresh state, and no trust. The text may come
+// from anywhere (an input box, a file, a download), so the trust of the run that handed
+// it over is taken away, and it is not given back afterwards: whatever the text leaves
+// behind (windows and their event procedures) runs on untrusted. The security setting
+// stays the one the handing run or statement works under, which its own engine chose.
+void RunHandedText(Runtime& rt, const QString& program) {
+    rt.TrustedRun = vorn::kFalse;
+    vorn::RunProgram(rt, program, QString(), false);
+}
+
 }  // namespace
 
 struct Vorn::Impl {
@@ -196,7 +208,9 @@ struct Vorn::Impl {
     EngineHooks Hooks() { return EngineHooks{&adapter, Ui()}; }
 };
 
-Vorn::Vorn() : impl_(std::make_unique<Impl>()) {}
+Vorn::Vorn() : impl_(std::make_unique<Impl>()) {
+    vorn::SetHandedProgramRunner(&RunHandedText);
+}
 
 Vorn::~Vorn() {
     Runtime& rt = vorn::ProcessRuntime();

@@ -26,14 +26,14 @@ Handler At(const HandlerArray& table, int number) {
 
 Handler CommandHandler(int number) {
     static const HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), NativeCallCommands()});
+        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands()});
     return At(table, number);
 }
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions()});
     return At(table, number);
 }
 

@@ -384,6 +384,38 @@ TEST_F(EngineTest, RunComndExecutesOneStatementInTheLiveState) {
     EXPECT_EQ(ui_.messages, QStringList{QStringLiteral("3")});
 }
 
+// 報告 hands the evaluated text to the host as a command; without a host it does not
+// even evaluate the text (no procedure it names runs).
+TEST_F(EngineTest, ReportGoesToTheHostOnly) {
+    Run(QStringLiteral("Ａは、５\r\n「値は」＆Ａを報告\r\n「済み」を表示"));
+    ASSERT_EQ(host_.commands.size(), 1);
+    EXPECT_EQ(host_.commands[0], std::make_pair(QStringLiteral("報告"), QStringLiteral("値は５")));
+    EXPECT_EQ(ui_.messages, QStringList{QStringLiteral("済み")});
+
+    engine_.SetHost(nullptr);
+    ui_.messages.clear();
+    Run(QStringLiteral(
+        "手順は　印\r\n「印が動いた」を表示\r\n終わり\r\n印を報告\r\n「済み」を表示"));
+    EXPECT_EQ(ui_.messages, QStringList{QStringLiteral("済み")});
+    EXPECT_EQ(host_.commands.size(), 1);
+}
+
+// 日本語処理 runs its text as a new run that is not trusted, even from a trusted run, and
+// the trust does not come back for what the text leaves behind.
+TEST_F(EngineTest, TextsRunByAProgramAreNotTrusted) {
+    SetSettingReader([](const QString& key) -> std::optional<QString> {
+        return key == kSecuritySettingKey ? std::optional<QString>(QStringLiteral("0"))
+                                          : std::nullopt;
+    });
+    const QString guarded = QStringLiteral("vorn_no_such_library.dllのfで呼び出せ");
+    Run(QStringLiteral("「%1」を日本語処理\r\n「戻った」を表示").arg(guarded), Vorn::CallerKey());
+    ASSERT_EQ(ui_.errors.size(), 1);
+    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("エラー番号99］")))
+        << ui_.errors[0].toStdString();
+    EXPECT_TRUE(ui_.messages.isEmpty());
+    EXPECT_EQ(rt().TrustedRun, 0);
+}
+
 TEST_F(EngineTest, CallBackFlagsReachTheHost) {
     struct Case {
         int16_t flag;
