@@ -24,7 +24,7 @@ namespace {
 // The session's signals. An interrupt while a line is read breaks off the reading (no
 // restart of the read); while a chunk runs it stops the run as the host's DoStop does,
 // through a pipe that the run's event processing reads, and every other call goes on.
-// SIGTERM and SIGHUP stop the run and end the session. A reader of the output that
+// SIGTERM and SIGHUP do the same and end the session. A reader of the output that
 // went away makes writes fail instead of ending the process.
 class SessionSignals {
   public:
@@ -41,8 +41,7 @@ class SessionSignals {
         action.sa_handler = Notify;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        for (const int signal : {SIGTERM, SIGHUP, SIGPIPE})
-            ::sigaction(signal, &action, nullptr);
+        ::sigaction(SIGPIPE, &action, nullptr);
     }
     ~SessionSignals() {
         if (writeEnd < 0) return;
@@ -76,13 +75,15 @@ class SessionSignals {
     bool EndAsked() const { return endAsked != 0; }
 
   private:
+    // The signals that break off a read, with `flags` for the time until the next call.
     void Install(int flags) {
         if (writeEnd < 0) return;
         struct sigaction action {};
         action.sa_handler = Notify;
         action.sa_flags = flags;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, nullptr);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::sigaction(signal, &action, nullptr);
     }
     void Drain() {
         char byte = 0;
@@ -160,6 +161,8 @@ int RunInteractive(vornelia::Vorn& engine) {
     BlockCollector collector;
     while (!signals.EndAsked() && !ui.OutputLost()) {
         signals.ForReading();
+        // A signal to end that came before the read could be broken off.
+        if (signals.EndAsked()) break;
         QString line;
         const LineSource::Status status = source->Read(collector.Pending(), line);
         if (status == LineSource::Status::Interrupted) {

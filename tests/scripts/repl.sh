@@ -87,6 +87,22 @@ for signal in INT TERM; do
     esac
 done
 
+# SIGTERM while the session waits for a line ends it at once.
+rm -f "$work/in" "$work/signal.out"
+mkfifo "$work/in"
+timeout 60 "$exe" --repl <"$work/in" >"$work/signal.out" 2>&1 &
+pid=$!
+exec 3>"$work/in"
+printf '「ready」を表示\n' >&3
+if wait_for ready; then
+    sleep 0.2
+    kill -s TERM "$pid"
+fi
+wait "$pid"
+status=$?
+exec 3>&-
+[ "$status" == 0 ] || fail "SIGTERM while reading: exit status $status"
+
 mkdir "$work/terminal"
 timeout 100 python3 "$cases/terminal_session.py" "$exe" "$work/terminal" || fail "terminal session"
 exit $failed
