@@ -105,6 +105,28 @@ for entry in "${cases[@]}"; do
     [ "$status" == 0 ] || fail "edit, $name: status $status ($(cat "$work/edit.err"))"
     [ "$calls" == "$call" ] || fail "edit, $name: called '$calls', expected '$call'"
 done
+# On a terminal the terminal's editor comes first, whatever the desktop would choose.
+# (The interpreter itself, not a wrapper that needs a PATH.)
+python=$(python3 -c 'import sys; print(sys.executable)')
+on_terminal=$(cd "$work" && env -i PATH="$fake" VISUAL="/bin/echo visual:" "$python" -c '
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 1024)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+os.waitpid(pid, 0)
+sys.stdout.write(out.decode().strip())
+' "$prefix/bin/vornelia-edit" "$program")
+[ "$on_terminal" == "visual: $program" ] || fail "edit on a terminal printed '$on_terminal'"
+
 rm -f "$fake"/*
 default_text_app ""
 edit
