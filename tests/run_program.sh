@@ -11,6 +11,9 @@ base=${program%.vorn}
 dir=$(dirname "$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Files a program writes go to テンポラリフォルダ, a folder of this run only.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 
 input=/dev/null
 [ -f "$base.in" ] && input=$base.in

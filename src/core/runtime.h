@@ -69,6 +69,8 @@ struct Runtime {
     int16_t RunStatus = 0;  // 0 running, 1 ended, 2 paused, 3 ended from the error box
     QStringList IfDepth;
     QString TitleText = QStringLiteral("Vornelia");
+    // The variable 辞書保存 stores into when the statement names none (the 辞書 setting).
+    QString DefaultDictionary;
     // The command line handed to the program (コマンドライン, 起動時設定).
     QString CommandLineText;
     // Per-line flags a host supplied (SetStopLine); kept for the host, no effect on the

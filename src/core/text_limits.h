@@ -13,6 +13,10 @@ struct Runtime;
 // Longest text a script may build, in characters.
 inline constexpr qsizetype kMaxTextLength = qsizetype{1} << 28;
 
+// The most bytes a text file may hold to be read as one text: every encoding the
+// runtime reads takes at least one character for four bytes.
+inline constexpr qsizetype kMaxTextFileBytes = 4 * kMaxTextLength;
+
 // Thrown when a text would pass the limit. It is a refused allocation, so every place
 // that lets allocation failures through lets this through too; the statement guard of
 // the executor reports it at the statement's line, and the statement stores nothing.

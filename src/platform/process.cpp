@@ -1,6 +1,11 @@
 #include "platform/process.h"
 
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace vorn {
@@ -46,6 +51,47 @@ bool EndDesktopSession(SessionEnd kind, QString& why) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+DocumentOpener& Opener() {
+    static DocumentOpener opener;
+    return opener;
+}
+
+// "http://…", "mailto:…": a scheme of two letters or more, so "C:\a.txt" is a path.
+bool IsUrl(const QString& name) {
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(name).hasMatch();
+}
+
+}  // namespace
+
+OpenOutcome OpenWithDesktop(const QString& name, const QString& currentFolder) {
+    QString target = name;
+    if (!IsUrl(name)) {
+        const QString native = ToNativePath(name);
+        if (native.isEmpty()) return OpenOutcome::NotFound;
+        const QFileInfo file(QDir(ToNativePath(currentFolder)), native);
+        if (!file.exists()) return OpenOutcome::NotFound;
+        target = file.absoluteFilePath();
+    }
+    QProcess process;
+    process.setProgram(QStringLiteral("xdg-open"));
+    process.setArguments({target});
+    process.setWorkingDirectory(ToNativePath(currentFolder));
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached() ? OpenOutcome::Opened : OpenOutcome::Failed;
+}
+
+void SetDocumentOpener(DocumentOpener opener) {
+    Opener() = std::move(opener);
+}
+
+OpenOutcome OpenDocument(const QString& name, const QString& currentFolder) {
+    if (Opener()) return Opener()(name, currentFolder);
+    return OpenWithDesktop(name, currentFolder);
 }
 
 }  // namespace vorn

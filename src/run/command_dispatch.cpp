@@ -26,14 +26,15 @@ Handler At(const HandlerArray& table, int number) {
 
 Handler CommandHandler(int number) {
     static const HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands()});
+        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands(),
+              FileDataCommands()});
     return At(table, number);
 }
 
 Handler FunctionHandler(int number) {
     static const HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), DownloadFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions()});
     return At(table, number);
 }
 

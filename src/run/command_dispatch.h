@@ -23,12 +23,14 @@ Handler AttributeHandler(int number);
 std::span<const HandlerEntry> DisplayCommands();
 std::span<const HandlerEntry> ControlCommands();
 std::span<const HandlerEntry> NativeCallCommands();
+std::span<const HandlerEntry> FileDataCommands();
 std::span<const HandlerEntry> TextSearchCommands();
 std::span<const HandlerEntry> StringFunctions();
 std::span<const HandlerEntry> DateMathFunctions();
 std::span<const HandlerEntry> ArrayFunctions();
 std::span<const HandlerEntry> ConditionFunctions();
 std::span<const HandlerEntry> ScreenSystemFunctions();
+std::span<const HandlerEntry> FileFunctions();
 std::span<const HandlerEntry> DownloadFunctions();
 std::span<const HandlerEntry> CoreAttributes();
 
