@@ -84,6 +84,15 @@ StartupPlan PlanRuntime(StartupPlan plan, QStringList arguments) {
             plan.Form = StartupForm::Repl;
             plan.Mode = StartupMode::Console;
             return plan;
+        } else if (option == u"--check") {
+            if (arguments.size() != 1)
+                return Invalid(plan, QStringLiteral("--check needs exactly one FILE"));
+            plan.Form = StartupForm::Check;
+            plan.ProgramFile = arguments.first();
+            return plan;
+        } else if (option == u"--lsp") {
+            plan.Form = StartupForm::Lsp;
+            return plan;
         } else if (option == u"--") {
             break;
         } else {

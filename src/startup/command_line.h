@@ -12,6 +12,8 @@
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
 //   vornelia [--console] --repl    statements typed one after another (console boxes)
+//   vornelia --check FILE          reads FILE without running it and prints warnings
+//   vornelia --lsp                 a language server on stdin and stdout
 //   vornelia --help | -h | --version
 //   NAME [--console] [ARGUMENTS]   a copy under another name: runs name.vorn beside it
 //                                  (lower-cased) or else the program attached to it; the
@@ -57,6 +59,8 @@ enum class StartupForm {
     Pack,
     Serve,
     Repl,     // --repl: the interactive mode, always with console boxes
+    Check,    // --check FILE: the checker's warnings, nothing runs
+    Lsp,      // --lsp: the language server
     Help,     // --help or -h: the usage on stdout
     Version,  // --version
     Invalid,  // Error says why

@@ -33,6 +33,8 @@
 #include "startup/command_line.h"
 #include "startup/repl.h"
 #include "startup/usage.h"
+#include "tools/checker.h"
+#include "tools/lsp.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
@@ -377,6 +379,10 @@ int Start(int argc, char** argv) {
             // Statements typed in a session may ask 起動中 too.
             RegisterRunningInstance(executable.Path);
             return Interactive(argv0);
+        case StartupForm::Check:
+            return CheckMain(plan.ProgramFile, stdout, stderr);
+        case StartupForm::Lsp:
+            return LspMain(stdin, stdout);
         case StartupForm::Runtime:
         case StartupForm::RunSwitch:
         case StartupForm::CopyFile:

@@ -252,6 +252,13 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     EXPECT_EQ(serve.Form, StartupForm::Serve);
     EXPECT_EQ(serve.ServeArguments, QStringList{"x"});
 
+    const StartupPlan check = PlanStartup(Named("vornelia"), {"--check", "a b.vorn"});
+    EXPECT_EQ(check.Form, StartupForm::Check);
+    EXPECT_EQ(check.ProgramFile, QStringLiteral("a b.vorn"));
+    EXPECT_EQ(PlanStartup(Named("vornelia"), {"--lsp"}).Form, StartupForm::Lsp);
+    // A copy under another name hands both to its program.
+    EXPECT_EQ(PlanStartup(Named("game"), {"--check", "p.vorn"}).Form, StartupForm::CopyAttached);
+
     // The interactive mode always shows console boxes; a copy hands --repl to its program.
     for (const QStringList& arguments :
          {QStringList{"--repl"}, QStringList{"--console", "--repl"}}) {
@@ -270,6 +277,8 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
         {{"--pack", "p.vorn"}, "--pack needs -o OUTPUT"},
         {{"--pack", "p.vorn", "-o"}, "-o needs a file name"},
         {{"--pack", "p.vorn", "-o", "out", "--zip"}, "unknown option --zip"},
+        {{"--check"}, "--check needs exactly one FILE"},
+        {{"--check", "a.vorn", "b.vorn"}, "--check needs exactly one FILE"},
     };
     for (const auto& [arguments, error] : mistakes) {
         const StartupPlan plan = PlanStartup(Named("vornelia"), arguments);
