@@ -14,6 +14,7 @@
 //   vornelia --security allow|ask|refuse|show
 //                                  stores (or shows) the security setting of the runs
 //                                  that are not trusted
+//   vornelia [--console] --repl    statements typed one after another (console boxes)
 //   vornelia --check FILE          reads FILE without running it and prints warnings
 //   vornelia --lsp                 a language server on stdin and stdout
 //   vornelia --help | -h | --version
@@ -61,6 +62,7 @@ enum class StartupForm {
     Pack,
     Serve,
     Security,  // --security VALUE: SecurityValue is the value as given
+    Repl,      // --repl: the interactive mode, always with console boxes
     Check,     // --check FILE: the checker's warnings, nothing runs
     Lsp,       // --lsp: the language server
     Help,      // --help or -h: the usage on stdout
