@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     unsetenv("no_proxy");
     unsetenv("NO_PROXY");
     setenv("VORNELIA_DOWNLOAD_TIMEOUT", "1", 1);
+    // So do the settings a program keeps (設定): never in the real home.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratch + QStringLiteral("/data")));
+    qunsetenv("WINDIR");
     harness = new Harness;
     return 0;
 }

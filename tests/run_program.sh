@@ -24,7 +24,11 @@ if [ -f "$base.args" ]; then
     mapfile -t args < "$base.args"
 fi
 
-(cd "$dir" && QT_QPA_PLATFORM=offscreen timeout 30 "$exe" "${args[@]}" "$program" \
+# The per-user folders (settings, registry store, the system folder) of the run are
+# its own, never the real home's; a program may work in them (作業フォルダ).
+mkdir -p "$work/config" "$work/data"
+(cd "$dir" && env -u WINDIR XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    QT_QPA_PLATFORM=offscreen timeout 30 "$exe" "${args[@]}" "$program" \
     < "$input" > "$work/stdout" 2> "$work/stderr")
 status=$?
 

@@ -12,6 +12,7 @@
 
 #include "core/caches.h"
 #include "core/keyed_table.h"
+#include "core/setting_values.h"
 
 namespace vorn {
 
@@ -102,12 +103,18 @@ struct Runtime {
     int16_t HostErrorDialog = 0;
     int32_t SecurityEnabled = -1;
     int16_t TrustedRun = 0;
+    // The session-end setting (Vornel\SessionEnd), read at the start of every run like
+    // SecurityEnabled: -1 lets 終了 with ウィンドウズ end the desktop session.
+    int16_t SessionEndAllowed = 0;
     // The number of the failure a library call left behind (file not found 53 …),
     // cleared after every statement. Error reports with a message text add 10000.
     int32_t PendingFailure = 0;
     // Error reports shown to the user (not those an error procedure took, nor those
     // shown after エラーは　続ける) over the process: the console's exit status.
     int32_t FailingErrorReports = 0;
+
+    // ---- Values of the setting attributes (色, 音色, ＦＴＰのパスワード …) ------------
+    SettingValues Settings;
 
     // ---- Variables and procedure parameters ---------------------------------------
     KeyedTable<QString> Variables;

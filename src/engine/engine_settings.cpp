@@ -2,13 +2,18 @@
 
 #include "core/runtime.h"
 #include "language/values.h"
+#include "settings/protected_settings.h"
 
 namespace vorn {
 
 namespace {
 
+SettingReader SettingsFileReader() {
+    return [](const QString& key) { return ReadProtectedSetting(key); };
+}
+
 SettingReader& Reader() {
-    static SettingReader reader;
+    static SettingReader reader = SettingsFileReader();
     return reader;
 }
 
@@ -16,6 +21,10 @@ SettingReader& Reader() {
 
 void SetSettingReader(SettingReader reader) {
     Reader() = std::move(reader);
+}
+
+void RestoreSettingsFileReader() {
+    Reader() = SettingsFileReader();
 }
 
 std::optional<QString> ReadSetting(const QString& key) {
@@ -39,6 +48,11 @@ int32_t ReadSecuritySetting() {
     if (*number == 0) return 0;
     if (*number == 1) return 1;
     return kTrue;
+}
+
+bool ReadSessionEndSetting() {
+    const std::optional<QString> stored = ReadSetting(kSessionEndSettingKey);
+    return stored && stored->trimmed() == QStringLiteral("1");
 }
 
 }  // namespace vorn

@@ -20,9 +20,6 @@
 #include "core/errors.h"
 #include "core/objects.h"
 #include "core/width.h"
-#include "run/executor.h"
-#include "run/host.h"
-#include "run/run_loop.h"
 #include "core/runtime.h"
 #include "engine/caller_key.h"
 #include "engine/editor_service.h"
@@ -32,6 +29,9 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/user_interface.h"
+#include "run/executor.h"
+#include "run/host.h"
+#include "run/run_loop.h"
 
 namespace vornelia {
 
@@ -292,8 +292,16 @@ void Vorn::Run(const QString& program, int32_t flag, const QString& fileName, bo
     const bool finished = Guarded(rt, [&] {
         const std::optional<int32_t> chosen = SecurityValue(impl_->policy);
         rt.SecurityEnabled = chosen ? *chosen : vorn::ReadSecuritySetting();
+        rt.SessionEndAllowed = vorn::ReadSessionEndSetting() ? vorn::kTrue : vorn::kFalse;
         // Trust, once given, stays for the following runs of the process.
         if (vorn::IsTodaysCallerKey(flag)) rt.TrustedRun = vorn::kTrue;
+        // The end of the previous run left the stop flag set; a run that keeps the state
+        // would otherwise end after its first line. A run started inside another one
+        // shares that run's flags and must not clear a stop asked of it.
+        if (bPreserve && State().runsExecuting == 1) {
+            rt.StopRequested = 0;
+            rt.RunStatus = 0;
+        }
         vorn::RunProgram(rt, program, fileName, bPreserve);
     });
     // A run that broke off still ends as every run does.

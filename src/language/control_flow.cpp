@@ -543,7 +543,8 @@ void End(Runtime& rt) {
     if (rt.ArgWo != QStringLiteral("ウィンドウズ")) return;
     if (!GuardedCommandAllowed(rt)) return;
     QString why;
-    if (!EndDesktopSession(SessionEnd::Shutdown, why)) ReportErrorText(rt, why, kStyleInformation);
+    if (!EndDesktopSession(SessionEnd::Shutdown, rt.SessionEndAllowed != 0, why))
+        ReportErrorText(rt, why, kStyleInformation);
 }
 
 void Standby(Runtime& rt) {

@@ -5,13 +5,13 @@
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "platform/text_store.h"
 
 namespace vorn {
 
@@ -181,18 +181,15 @@ FileOutcome SaveWholeFile(const QString& path, const QByteArray& bytes) {
     const QString target = SaveTarget(QFile::decodeName(name));
     if (FileOutcome check = CheckSaveTarget(target, path); !check.ok()) return check;
 
-    struct stat old {};
-    const bool existed = ::stat(QFile::encodeName(target).constData(), &old) == 0;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure(FileFailure::AccessDenied, path, file.errorString());
-    // The new file takes the old one's mode; a new file gets what umask allows.
-    if (existed) ::fchmod(file.handle(), old.st_mode & 07777);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return Failure(FileFailure::Other, path, file.errorString());
+    // The one atomic write of the platform: every byte checked before the rename (a
+    // buffered save can commit a file that a size limit cut short), the old file's mode
+    // kept, a new file's mode as the umask leaves it.
+    QString why;
+    int error = 0;
+    if (!WriteFileBytes(target, bytes, why, &error)) {
+        const bool denied = error == EACCES || error == EPERM || error == EROFS;
+        return Failure(denied ? FileFailure::AccessDenied : FileFailure::Other, path, why);
     }
-    if (!file.commit()) return Failure(FileFailure::Other, path, file.errorString());
     return {};
 }
 

@@ -12,11 +12,6 @@ namespace vorn {
 
 namespace {
 
-// Programs may end the desktop session only where the user has said so.
-bool SessionEndAllowed() {
-    return qEnvironmentVariableIntValue("VORNELIA_ALLOW_SESSION_END") == 1;
-}
-
 QString SessionManagerMethod(SessionEnd kind) {
     switch (kind) {
         case SessionEnd::Restart:
@@ -31,8 +26,9 @@ QString SessionManagerMethod(SessionEnd kind) {
 
 }  // namespace
 
-bool EndDesktopSession(SessionEnd kind, QString& why) {
-    if (!SessionEndAllowed()) {
+bool EndDesktopSession(SessionEnd kind, bool allowed, QString& why) {
+    // Programs may end the desktop session only where the user has said so.
+    if (!allowed) {
         why = QStringLiteral(
             "この環境では、プログラムからウィンドウズ（デスクトップのセッション）を終了することはで"
             "きません。");

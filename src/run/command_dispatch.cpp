@@ -29,14 +29,14 @@ void Add(HandlerArray& table, std::span<const HandlerEntry> area) {
 
 HandlerArray& Commands() {
     static HandlerArray table = Join({DisplayCommands(), ControlCommands(), NativeCallCommands(),
-                                      TextSearchCommands(), FileDataCommands()});
+                                      TextSearchCommands(), FileDataCommands(), SettingCommands()});
     return table;
 }
 
 HandlerArray& Functions() {
     static HandlerArray table =
         Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions()});
+              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions(), SettingFunctions()});
     return table;
 }
 

@@ -39,5 +39,7 @@ std::span<const HandlerEntry> ScreenSystemFunctions();
 std::span<const HandlerEntry> FileFunctions();
 std::span<const HandlerEntry> DownloadFunctions();
 std::span<const HandlerEntry> CoreAttributes();
+std::span<const HandlerEntry> SettingCommands();
+std::span<const HandlerEntry> SettingFunctions();
 
 }  // namespace vorn

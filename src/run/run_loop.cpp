@@ -130,6 +130,7 @@ void EndOfRun(Runtime& rt) {
 void RunReset(Runtime& rt) {
     rt.TitleText = QStringLiteral("Vornelia");
     if (rt.Ui) rt.Ui->SetApplicationTitle(rt.TitleText);
+    ResetSettingValues(rt.Settings);
     rt.ErrorMode = ErrorModeValue::Display;
     EnsureObjects(rt);
     if (ObjectSystem* objects = Objects(rt)) objects->Reset(rt);

@@ -78,6 +78,19 @@ StartupPlan PlanRuntime(StartupPlan plan, QStringList arguments) {
             plan.Form = StartupForm::Serve;
             plan.ServeArguments = arguments;
             return plan;
+        } else if (option == u"--security") {
+            if (arguments.size() != 1)
+                return Invalid(plan, QStringLiteral("--security takes one of allow, ask, "
+                                                    "refuse, show"));
+            plan.Form = StartupForm::Security;
+            plan.SecurityValue = arguments.first();
+            return plan;
+        } else if (option == u"--repl") {
+            if (!arguments.isEmpty())
+                return Invalid(plan, QStringLiteral("--repl takes no program file"));
+            plan.Form = StartupForm::Repl;
+            plan.Mode = StartupMode::Console;
+            return plan;
         } else if (option == u"--check") {
             if (arguments.size() != 1)
                 return Invalid(plan, QStringLiteral("--check needs exactly one FILE"));

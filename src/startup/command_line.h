@@ -11,6 +11,10 @@
 //   vornelia --pack PROGRAM -o OUTPUT [--console] [FILE …]
 //                                  writes a copy that carries PROGRAM and the files
 //   vornelia [--console] --serve   the editor protocol on stdin and stdout
+//   vornelia --security allow|ask|refuse|show
+//                                  stores (or shows) the security setting of the runs
+//                                  that are not trusted
+//   vornelia [--console] --repl    statements typed one after another (console boxes)
 //   vornelia --check FILE          reads FILE without running it and prints warnings
 //   vornelia --lsp                 a language server on stdin and stdout
 //   vornelia --help | -h | --version
@@ -57,11 +61,13 @@ enum class StartupForm {
     CopyAttached,  // a copy running the program attached to it
     Pack,
     Serve,
-    Check,    // --check FILE: the checker's warnings, nothing runs
-    Lsp,      // --lsp: the language server
-    Help,     // --help or -h: the usage on stdout
-    Version,  // --version
-    Invalid,  // Error says why
+    Security,  // --security VALUE: SecurityValue is the value as given
+    Repl,      // --repl: the interactive mode, always with console boxes
+    Check,     // --check FILE: the checker's warnings, nothing runs
+    Lsp,       // --lsp: the language server
+    Help,      // --help or -h: the usage on stdout
+    Version,   // --version
+    Invalid,   // Error says why
 };
 
 struct StartupPlan {
@@ -75,6 +81,7 @@ struct StartupPlan {
     PackRequest Pack;
     bool PackAsked = false;  // --pack was given (its mistakes get its own usage line)
     QStringList ServeArguments;
+    QString SecurityValue;
     QString Error;
 };
 

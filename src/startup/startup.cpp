@@ -32,7 +32,9 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_ui.h"
 #include "startup/command_line.h"
+#include "startup/repl.h"
 #include "startup/usage.h"
+#include "settings/security_option.h"
 #include "tools/checker.h"
 #include "tools/lsp.h"
 #include "vornelia/Vorn.h"
@@ -335,6 +337,20 @@ int Serve(const StartupPlan& plan, char* executable) {
     return status;
 }
 
+// The interactive mode: console boxes, windows on the offscreen platform unless
+// QT_QPA_PLATFORM names another.
+int Interactive(char* executable) {
+    StartApplicationLog();
+    QtArguments qtArguments(executable, true);
+    QApplication application(qtArguments.count(), qtArguments.values());
+    QApplication::setApplicationName(QStringLiteral("Vornelia"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    PreferJapaneseFonts();
+    vornelia::Vorn engine;
+    const PrivateFolderCleanup cleanup(ProcessRuntime());
+    return RunInteractive(engine);
+}
+
 int Start(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -356,6 +372,8 @@ int Start(int argc, char** argv) {
         case StartupForm::Help:
             std::fputs(UsageText().toUtf8().constData(), stdout);
             return kExitRan;
+        case StartupForm::Security:
+            return ApplySecurityOption(plan.SecurityValue, stdout, stderr);
         case StartupForm::Version:
             std::fputs(VersionText().toUtf8().constData(), stdout);
             return kExitRan;
@@ -367,6 +385,10 @@ int Start(int argc, char** argv) {
             return kExitRan;
         case StartupForm::Serve:
             return Serve(plan, argv0);
+        case StartupForm::Repl:
+            // Statements typed in a session may ask 起動中 too.
+            RegisterRunningInstance(executable.Path);
+            return Interactive(argv0);
         case StartupForm::Check:
             return CheckMain(plan.ProgramFile, stdout, stderr);
         case StartupForm::Lsp:

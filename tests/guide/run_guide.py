@@ -95,7 +95,11 @@ def run(executable, page, start, program, parts, work):
     source = os.path.join(work, "example.vorn")
     with open(source, "w", encoding="utf-8") as file:
         file.write(program)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # Settings, the registry store and the system folder of an example are its own.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               XDG_CONFIG_HOME=os.path.join(work, ".config"),
+               XDG_DATA_HOME=os.path.join(work, ".local"))
+    env.pop("WINDIR", None)
     snapshot = os.path.join(work, "snapshot.png")
     if "絵" in parts:
         env["VORNELIA_SNAPSHOT"] = snapshot

@@ -26,7 +26,7 @@ run() {
 # The usage names every form and every exit status.
 usage_complete() {
     local text=$1 word
-    for word in "--console" "/run FILE" "--pack" "--serve" "--help" "-h" "--version" \
+    for word in "--console" "/run FILE" "--pack" "--serve" "--security" "--repl" "--check" "--lsp" "--help" "-h" "--version" \
         "another" "name" "  0  " "  1  " "  2  "; do
         grep -qF -- "$word" <<<"$text" || { echo "missing '$word'"; return 1; }
     done

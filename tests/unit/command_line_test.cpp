@@ -252,6 +252,12 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     EXPECT_EQ(serve.Form, StartupForm::Serve);
     EXPECT_EQ(serve.ServeArguments, QStringList{"x"});
 
+    const StartupPlan security = PlanStartup(Named("vornelia"), {"--security", "ask"});
+    EXPECT_EQ(security.Form, StartupForm::Security);
+    EXPECT_EQ(security.SecurityValue, QStringLiteral("ask"));
+    // A copy hands --security to its program like every other word.
+    EXPECT_EQ(PlanStartup(Named("game"), {"--security", "ask"}).Form, StartupForm::CopyAttached);
+
     const StartupPlan check = PlanStartup(Named("vornelia"), {"--check", "a b.vorn"});
     EXPECT_EQ(check.Form, StartupForm::Check);
     EXPECT_EQ(check.ProgramFile, QStringLiteral("a b.vorn"));
@@ -259,7 +265,19 @@ TEST_F(PlanStartupTest, ReadsThePackerAndItsMistakes) {
     // A copy under another name hands both to its program.
     EXPECT_EQ(PlanStartup(Named("game"), {"--check", "p.vorn"}).Form, StartupForm::CopyAttached);
 
+    // The interactive mode always shows console boxes; a copy hands --repl to its program.
+    for (const QStringList& arguments :
+         {QStringList{"--repl"}, QStringList{"--console", "--repl"}}) {
+        const StartupPlan repl = PlanStartup(Named("vornelia"), arguments);
+        EXPECT_EQ(repl.Form, StartupForm::Repl) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(repl.Mode, StartupMode::Console);
+    }
+    EXPECT_EQ(PlanStartup(Named("game"), {"--repl"}).Form, StartupForm::CopyAttached);
+
     const std::pair<QStringList, QString> mistakes[] = {
+        {{"--security"}, "--security takes one of allow, ask, refuse, show"},
+        {{"--security", "ask", "x.vorn"}, "--security takes one of allow, ask, refuse, show"},
+        {{"--repl", "a.vorn"}, "--repl takes no program file"},
         {{"--consol"}, "unknown option --consol"},
         {{"-x", "a.vorn"}, "unknown option -x"},
         {{"--console", "--helpme"}, "unknown option --helpme"},

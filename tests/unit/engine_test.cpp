@@ -365,6 +365,19 @@ TEST_F(EngineTest, KeepStateKeepsTheVariablesOfThePreviousRun) {
     EXPECT_EQ(ui_.messages, QStringList{QStringLiteral("7")});
 }
 
+// Every line of a run that keeps the state runs, whether the previous run ran to its
+// last line or ended with 終了.
+TEST_F(EngineTest, KeepStateRunsWalkEveryLine) {
+    for (const QString& previous : {QStringLiteral("Ａは、1"), QStringLiteral("Ａは、1\r\n終了")}) {
+        SCOPED_TRACE(previous.toStdString());
+        ui_.messages.clear();
+        Run(previous);
+        Run(QStringLiteral("Ａを表示\r\nＡは、2\r\nＡを表示"), WrongKey(), true);
+        EXPECT_EQ(ui_.messages, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        EXPECT_EQ(engine_.GetStatus(), 0);
+    }
+}
+
 TEST_F(EngineTest, RunComndExecutesOneStatementInTheLiveState) {
     Run(QStringLiteral("Ａは、２"));
     engine_.RunComnd(QStringLiteral("Ａ＋１を表示"));
