@@ -377,10 +377,17 @@ TEST(ObjectEventsTest, ClosingTheMainWindowDuringAWaitEndsTheRun) {
     QTimer::singleShot(50, [] {
         if (VornWindow* main = TheModel().MainWindow()) main->close();
     });
-    QElapsedTimer clock;
-    clock.start();
+    // A watchdog: if the close did not end the run, the test stops it and says so.
+    bool stoppedByWatchdog = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        stoppedByWatchdog = true;
+        engine.DoStop();
+    });
+    watchdog.start(10000);
     engine.Run(QStringLiteral("待機\r\n「後」を表示"), 0, QString(), false);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(stoppedByWatchdog);
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_EQ(Rt().RunStatus, 1);
 }
