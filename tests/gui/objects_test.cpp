@@ -598,5 +598,27 @@ TEST(ObjectEventsTest, EveryRunStartsWithAFreshMainWindowAndNoObjects) {
     EXPECT_TRUE(firstButton.isNull());
 }
 
+TEST(ObjectEventsTest, TheEditorServiceFindsObjectsAndNamesThem) {
+    RecordingUi ui;
+    vornelia::Vorn engine;
+    engine.SetUserInterface(&ui);
+    engine.Run(QStringLiteral("ボタン2を作れ\r\nボタン2の名前は、「二」\r\nウィンドウ３を作れ"), 0,
+               QString(), false);
+    auto* button = engine.GetSetInfo(QStringLiteral("オブジェクト"), QStringLiteral("ボタン2"))
+                       .value<QObject*>();
+    ASSERT_NE(qobject_cast<QPushButton*>(button), nullptr);
+    EXPECT_EQ(engine.GetObjName(button), QStringLiteral("ボタン２"));
+    EXPECT_EQ(engine.GetObjName(WidgetNamed(QStringLiteral("ウィンドウ３"))),
+              QStringLiteral("ウィンドウ３"));
+    EXPECT_EQ(engine.GetObjName(nullptr), QString());
+    EXPECT_EQ(
+        engine.GetSetInfo(QStringLiteral("オブジェクトの設定"), QStringLiteral("ボタン2の名前"))
+            .toString(),
+        QStringLiteral("二"));
+    EXPECT_FALSE(
+        engine.GetSetInfo(QStringLiteral("オブジェクト"), QStringLiteral("ボタン7")).isValid());
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.shown.join(u'|').toStdString();
+}
+
 }  // namespace
 }  // namespace vorn
