@@ -257,9 +257,9 @@ void Sort(Runtime& rt) {
 
 // ---- 検索 and the object forms ---------------------------------------------------------
 
-// The object forms: a text object or a list box searched, the replace dialog. They
-// come with the objects; until then an existing object says so, and a name that is no
-// object gives the message of the language.
+// The object forms whose dialogs do not exist yet (the find and replace dialogs of
+// text objects): an existing object says so, and a name that is no object gives the
+// message of the language.
 void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& fromArgument,
                         const QString& what) {
     ObjectSystem* objects = Objects(rt);
@@ -273,11 +273,26 @@ void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& f
     ReportError(rt, kMessageNoObject, kStyleStop, fromArgument);
 }
 
+// A list box selects the first item that begins with the value; other objects have
+// a dialog of their own or none.
+void SearchObject(Runtime& rt, const QString& from) {
+    const QString objectName = from.isEmpty() ? rt.ArgWo : from;
+    ObjectSystem* objects = Objects(rt);
+    const ObjectSearch outcome =
+        objects ? objects->SearchObject(rt, objectName, rt.ArgWo) : ObjectSearch::NoObject;
+    if (outcome == ObjectSearch::Searched) return;
+    if (outcome == ObjectSearch::NotAvailable) {
+        ObjectFormNotReady(rt, objectName, from, QStringLiteral("検索"));
+        return;
+    }
+    ReportError(rt, kMessageNoObject, kStyleStop, from);
+}
+
 void Search(Runtime& rt) {
     const QString from = FromArgument(rt);
     const QString list = WithAsciiCommas(GetVariable(rt, from));
     if (!list.contains(u',')) {
-        ObjectFormNotReady(rt, from.isEmpty() ? rt.ArgWo : from, from, QStringLiteral("検索"));
+        SearchObject(rt, from);
         return;
     }
     const QString wanted = ValueOf(rt, rt.ArgWo);

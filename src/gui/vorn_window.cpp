@@ -1,10 +1,12 @@
 #include "gui/vorn_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -15,6 +17,7 @@
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/standard_controls.h"
 #include "language/procedures.h"
 
 namespace vorn {
@@ -129,6 +132,12 @@ constexpr KeyCode kKeyCodes[] = {
     {Qt::Key_ParenRight, 57},
 };
 
+// The control whose viewport the object is, or null.
+QObject* ControlOfViewport(QObject* watched) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched ? watched->parent() : nullptr);
+    return area && area->viewport() == watched && DataOf(area) ? area : nullptr;
+}
+
 }  // namespace
 
 int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
@@ -229,6 +238,10 @@ void VornWindow::WatchControl(QObject* control) {
         return;
     }
     control->installEventFilter(this);
+    // Scroll areas (multi-line texts, lists) take the mouse in their viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        area->viewport()->installEventFilter(this);
+    WatchStandardControl(*this, control);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         const QPointer<QAbstractButton> guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, guard] {
@@ -277,7 +290,8 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
         resize(parentWidget()->size());
         return false;
     }
-    if (DataOf(watched) && ControlEvent(watched, event)) return true;
+    QObject* control = DataOf(watched) ? watched : ControlOfViewport(watched);
+    if (control && ControlEvent(control, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -331,10 +345,10 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
             if (event->type() == QEvent::KeyPress) {
                 const QPointer<VornWindow> self(this);
                 WindowKeyDown(code, ShiftStateOf(key->modifiers()));
-                if (self && (code == 13 || code == 27)) {
-                    PressDialogButton(code);
-                    return true;
-                }
+                // Enter and Esc go to the dialog buttons; only a multi-line text, when
+                // no button took them, keeps them (Enter types a line break there).
+                if (self && (code == 13 || code == 27))
+                    return PressDialogButton(code) || !qobject_cast<QPlainTextEdit*>(control);
             } else if (!key->isAutoRepeat())
                 WindowKeyUp(code, ShiftStateOf(key->modifiers()));
             return false;
@@ -355,8 +369,8 @@ void VornWindow::WindowKeyDown(int virtualKey, int shiftState) {
 }
 
 // Enter presses the window's default button, Esc its cancel button, as in a dialog.
-void VornWindow::PressDialogButton(int virtualKey) {
-    if (virtualKey != 13 && virtualKey != 27) return;
+bool VornWindow::PressDialogButton(int virtualKey) {
+    if (virtualKey != 13 && virtualKey != 27) return false;
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const ObjectData* data = DataOf(button);
         if (!data || data->deleted || button->isHidden() || !button->isEnabled()) continue;
@@ -364,9 +378,10 @@ void VornWindow::PressDialogButton(int virtualKey) {
             virtualKey == 13 ? button->isDefault() : button->property("vornelia-cancel").toBool();
         if (chosen) {
             button->click();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void VornWindow::WindowKeyUp(int virtualKey, int shiftState) {

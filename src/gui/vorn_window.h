@@ -84,7 +84,8 @@ class VornWindow : public QWidget {
     bool ControlEvent(QObject* control, QEvent* event);
     void WindowKeyDown(int virtualKey, int shiftState);
     void WindowKeyUp(int virtualKey, int shiftState);
-    void PressDialogButton(int virtualKey);
+    // True when a default or cancel button took the key.
+    bool PressDialogButton(int virtualKey);
     void WindowFileDrop(const QStringList& files);
     void Queue(const QString& phrase);
 
