@@ -3,10 +3,12 @@
 // standard controls that the common table and the window ask for.
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
+#include <functional>
 
 #include "core/number_text.h"
 #include "gui/object_kinds.h"
@@ -115,6 +117,20 @@ class ItemList {
   private:
     QListWidget* list_;
     QComboBox* combo_;
+};
+
+// Double clicks on the items' area (or on a combo) run the double click phrase.
+class DoubleClicks : public QObject {
+  public:
+    DoubleClicks(QObject* control, std::function<void()> run)
+        : QObject(control), run_(std::move(run)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) run_();
+        return false;
+    }
+
+  private:
+    std::function<void()> run_;
 };
 
 QObject* MakeComboBox(QWidget* parent, bool editable) {
@@ -251,8 +267,8 @@ void WatchListControl(VornWindow& window, QObject* control) {
     };
     if (auto* list = qobject_cast<QListWidget*>(control)) {
         QObject::connect(list, &QListWidget::currentRowChanged, &window, chosen);
-        QObject::connect(list, &QListWidget::itemDoubleClicked, &window,
-                         [run] { run(QStringLiteral("をダブルクリック")); });
+        list->viewport()->installEventFilter(
+            new DoubleClicks(list, [run] { run(QStringLiteral("をダブルクリック")); }));
         QObject::connect(list->verticalScrollBar(), &QScrollBar::valueChanged, &window,
                          [run] { run(QStringLiteral("を移動")); });
         return;
@@ -260,6 +276,10 @@ void WatchListControl(VornWindow& window, QObject* control) {
     auto* combo = qobject_cast<QComboBox*>(control);
     if (!combo) return;
     QObject::connect(combo, &QComboBox::currentIndexChanged, &window, chosen);
+    auto* doubleClicks =
+        new DoubleClicks(combo, [run] { run(QStringLiteral("をダブルクリック")); });
+    combo->installEventFilter(doubleClicks);
+    if (QLineEdit* edit = combo->lineEdit()) edit->installEventFilter(doubleClicks);
     if (QLineEdit* edit = combo->lineEdit()) {
         QObject::connect(edit, &QLineEdit::textEdited, &window,
                          [run] { run(QStringLiteral("が変化")); });

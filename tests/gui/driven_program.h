@@ -1,0 +1,84 @@
+#pragma once
+// Runs a program that ends by showing 「準備」 and waiting, and drives its windows with
+// simulated input inside that wait. For the widget tests that need a live program.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <functional>
+
+#include "core/runtime.h"
+#include "engine/process_runtime.h"
+#include "gui/object_model.h"
+#include "gui/vorn_window.h"
+#include "language/values.h"
+#include "platform/user_interface.h"
+#include "vornelia/Vorn.h"
+
+namespace vorn::driven {
+
+// Boxes become lines of a list; nothing waits for a user.
+class RecordingUi : public UserInterface {
+  public:
+    int ShowMessage(const QString& text, int, const QString&) override {
+        shown.append(text);
+        return kAnswerOk;
+    }
+    int ShowError(const QString& text, int, const QString&) override {
+        shown.append(QStringLiteral("error: ") + text);
+        return kAnswerOk;
+    }
+    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    QStringList shown;
+};
+
+inline Runtime& Rt() {
+    return ProcessRuntime();
+}
+
+inline QWidget* WidgetNamed(const QString& name) {
+    GuiObjects* model = Model(Rt());
+    return model ? qobject_cast<QWidget*>(model->Find(name, true)) : nullptr;
+}
+
+inline QString Value(const QString& expression) {
+    return ValueOf(Rt(), expression);
+}
+
+// The boxes the run showed; `drive` runs inside the final wait, and the run is
+// stopped after it (or by a watchdog when the program never gets there).
+inline QStringList RunDriven(const QString& program, const std::function<void()>& drive) {
+    RecordingUi ui;
+    vornelia::Vorn engine;
+    engine.SetUserInterface(&ui);
+    bool driven = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (driven) return;
+        if (clock.elapsed() > 10000) {
+            driven = true;
+            engine.DoStop();
+            return;
+        }
+        if (!ui.shown.contains(QStringLiteral("準備"))) return;
+        driven = true;
+        drive();
+        engine.DoStop();
+    });
+    poll.start();
+    QString lines =
+        QStringLiteral("記録は、「」\n") + program + QStringLiteral("\n「準備」を表示\n待機");
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    engine.Run(lines, 0, QString(), false);
+    poll.stop();
+    return ui.shown;
+}
+
+}  // namespace vorn::driven
