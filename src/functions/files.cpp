@@ -105,7 +105,7 @@ void ReportReadFailure(Runtime& rt, const QString& path, const FileOutcome& outc
                     rt.FunctionArg);
         return;
     }
-    ReportErrorText(rt, QStringLiteral("%1を開くことができません。{ch}") + outcome.description,
+    ReportErrorText(rt, QStringLiteral("%1を開くことができません。\r") + outcome.description,
                     kStyleExclamation, path, rt.FunctionArg);
 }
 
