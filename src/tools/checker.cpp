@@ -319,12 +319,20 @@ class Checker {
         }
         if (node.label || line.isEmpty()) return;  // the walk never runs a label line
         if (node.ifRole == IfRole::End) {
-            if (!openIfs_.empty()) openIfs_.pop_back();
+            if (openIfs_.empty())
+                Warn(i, QStringLiteral("「もし終わり」の前に、それが終える「もし」がありません。"));
+            else
+                openIfs_.pop_back();
             return;
         }
         if (node.ifRole == IfRole::Otherwise) return;
         if (node.kind == LineKind::LoopClosing) {
-            if (!openLoops_.empty()) openLoops_.pop_back();
+            if (openLoops_.empty())
+                Warn(
+                    i,
+                    QStringLiteral("「%1」の前に、それが終える「繰り返」がありません。").arg(line));
+            else
+                openLoops_.pop_back();
             return;
         }
         if (node.ifRole == IfRole::OtherwiseIf) {
