@@ -13,6 +13,12 @@ struct HandlerEntry {
     Handler handler;
 };
 
+// Tables of a library above the interpreter (the widget side's objects and windows),
+// joined before the first look-up; entries take the place of the core's.
+void AddHandlerTables(std::span<const HandlerEntry> commands,
+                      std::span<const HandlerEntry> functions,
+                      std::span<const HandlerEntry> attributes);
+
 // nullptr for a number without a handler.
 Handler CommandHandler(int number);
 Handler FunctionHandler(int number);
