@@ -142,6 +142,8 @@ void WriteSettingsFile(Runtime& rt, const QString& section, const QString& key,
 
 std::optional<QString> ReadSettingsFile(Runtime& rt, const QString& section, const QString& key,
                                         const QString& fallback) {
+    // No entry has an empty name: the default, as for any name the file lacks.
+    if (section.isEmpty() || key.isEmpty()) return fallback;
     if (!UsableIniNames(rt, section, key)) return std::nullopt;
     const QString path = IniFilePath(rt.Settings.SettingsFileName);
     if (path.isEmpty()) return fallback;
