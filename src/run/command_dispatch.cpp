@@ -39,7 +39,7 @@ Handler FunctionHandler(int number) {
 }
 
 Handler AttributeHandler(int number) {
-    static const HandlerArray table = Join({CoreAttributes()});
+    static const HandlerArray table = Join({PendingAttributes(), CoreAttributes()});
     return At(table, number);
 }
 

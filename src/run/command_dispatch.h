@@ -33,6 +33,9 @@ std::span<const HandlerEntry> ScreenSystemFunctions();
 std::span<const HandlerEntry> FileFunctions();
 std::span<const HandlerEntry> DownloadFunctions();
 std::span<const HandlerEntry> CoreAttributes();
+// Attributes whose subsystem is not built yet: they say so. Joined first, so the
+// subsystem's own handler replaces the report when it comes.
+std::span<const HandlerEntry> PendingAttributes();
 std::span<const HandlerEntry> SettingCommands();
 std::span<const HandlerEntry> SettingFunctions();
 
