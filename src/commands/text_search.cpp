@@ -198,7 +198,9 @@ std::optional<SortPermutation> ReadingPermutation(Runtime& rt, const SortItems& 
             ReportError(rt, kMessageNoReading, kStyleStop, problem);
             return std::nullopt;
         }
-        readings.push_back(std::move(*reading));
+        // A word the dictionary has no reading for keeps its own kana: katakana are
+        // read as the hiragana the other readings are written in, so カ sorts with か.
+        readings.push_back(ToHiragana(*reading));
     }
     return ShellOrder(std::vector<QStringView>(readings.begin(), readings.end()));
 }
