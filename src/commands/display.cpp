@@ -42,7 +42,7 @@ int32_t LeadingInteger(const QString& text) {
 }
 
 void ShowWindowForm(Runtime& rt) {
-    ObjectSystem* objects = Objects();
+    ObjectSystem* objects = Objects(rt);
     const QString failure =
         objects ? objects->ShowWindow(rt, rt.ArgWo, rt.ArgHe == QStringLiteral("常に手前"),
                                       rt.ArgDe == QStringLiteral("モーダル"))

@@ -54,7 +54,7 @@ void ReportSaveFailure(Runtime& rt, const QString& file, const FileOutcome& outc
 
 // Pictures are saved by the graphics system, which is not part of this runtime yet.
 bool ReportsPictureObject(Runtime& rt) {
-    ObjectSystem* objects = Objects();
+    ObjectSystem* objects = Objects(rt);
     if (!objects || !objects->Exists(rt, rt.ArgWo)) return false;
     ReportErrorText(rt, QStringLiteral("絵を保存する命令はまだ使えません。{ch}%1"), kStyleStop,
                     rt.ArgWo);

@@ -264,7 +264,7 @@ void Sort(Runtime& rt) {
 // object gives the message of the language.
 void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& fromArgument,
                         const QString& what) {
-    ObjectSystem* objects = Objects();
+    ObjectSystem* objects = Objects(rt);
     if (objects && !objectName.isEmpty() && objects->Exists(rt, objectName)) {
         ReportErrorText(
             rt,

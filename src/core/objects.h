@@ -4,6 +4,7 @@
 // objects: every question answers "none".
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -29,6 +30,15 @@ class ObjectSystem {
         (void)name;
         return nullptr;
     }
+    // The kind name and number of an object (ボタン1, a window's name), or "".
+    virtual QString KindNameOf(Runtime& rt, const QObject* object) {
+        (void)rt;
+        (void)object;
+        return QString();
+    }
+    // Whether statements may be addressed to objects (extension components); when not,
+    // the executor does not ask RunExtensionCommand.
+    virtual bool TakesCommands() const { return true; }
     // Hands a command to the extension object named `subject`: nothing when there is no
     // such object, else true when the object does not know the command.
     virtual std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,
@@ -44,8 +54,13 @@ class ObjectSystem {
     virtual void EndOfRun(Runtime& rt) = 0;
 };
 
-// The process's object system, or null.
-ObjectSystem* Objects();
-void SetObjects(ObjectSystem* objects);
+// The runtime's object system, or null. Each runtime owns its own (registry, windows),
+// made by the factory the widget side registers.
+ObjectSystem* Objects(const Runtime& rt);
+using ObjectSystemFactory = std::unique_ptr<ObjectSystem> (*)(Runtime& rt);
+void SetObjectSystemFactory(ObjectSystemFactory factory);
+// Gives the runtime its object system when it has none yet and the factory can make one
+// (it answers null in a process without a widget application).
+void EnsureObjects(Runtime& rt);
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "core/runtime.h"
 
+#include "core/objects.h"
 #include "core/program.h"
 #include "core/statement_cache.h"
 
@@ -10,6 +11,9 @@ Runtime::Runtime()
       Statements(std::make_unique<StatementCache>()),
       Code(std::make_unique<Program>()) {}
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() {
+    // The windows go before the rest of the state their destruction might look at.
+    ObjectModel.reset();
+}
 
 }  // namespace vorn

@@ -23,6 +23,7 @@ struct Runtime;
 struct StatementCache;
 struct ArgumentPlan;
 class Program;
+class ObjectSystem;
 
 // A statement, function or attribute handler: no parameters, reads the registers.
 using Handler = void (*)(Runtime&);
@@ -134,6 +135,9 @@ struct Runtime {
     uint64_t Epoch = 1;
 
     // ---- Host-form and object system (filled by the GUI objects) -------------------
+    // The registry, windows and event state of this runtime; null without a widget
+    // application (core/objects.h).
+    std::unique_ptr<ObjectSystem> ObjectModel;
     int16_t HostFormMode = 0;
     QPointer<QObject> CurrentWindow;
     QPointer<QObject> EventObject;  // これ

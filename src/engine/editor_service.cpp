@@ -81,14 +81,14 @@ QVariant Variable(Runtime& rt, const QString& content) {
 }
 
 QVariant Object(Runtime& rt, const QString& content) {
-    ObjectSystem* objects = Objects();
+    ObjectSystem* objects = Objects(rt);
     QObject* found = objects ? objects->FindObject(rt, content) : nullptr;
     if (!found) return {};
     return QVariant::fromValue(found);
 }
 
 QVariant ObjectSetting(Runtime& rt, const QString& content) {
-    ObjectSystem* objects = Objects();
+    ObjectSystem* objects = Objects(rt);
     if (!objects) return {};
     return objects->ReadProperty(rt, content);
 }

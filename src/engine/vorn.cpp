@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/objects.h"
+#include "core/width.h"
 #include "core/runtime.h"
 #include "engine/caller_key.h"
 #include "engine/editor_service.h"
@@ -272,9 +274,9 @@ int16_t Vorn::GetStatus() {
 }
 
 QString Vorn::GetObjName(QObject* obhWnd) {
-    // Kind names come with the object registry; until then no object has one.
-    (void)obhWnd;
-    return QString();
+    Runtime& rt = vorn::ProcessRuntime();
+    vorn::ObjectSystem* objects = vorn::Objects(rt);
+    return objects ? vorn::ToFullWidth(objects->KindNameOf(rt, obhWnd)) : QString();
 }
 
 QString Vorn::GetForEditor(int16_t flag) {

@@ -85,7 +85,7 @@ std::optional<bool> KindTest(Runtime& rt, const QString& keyword, const QString&
     if (keyword == u"数字") return IsNumberText(v);
     if (keyword == u"文字") return !IsNumberText(v) || v.isEmpty();
     if (keyword == u"オブジェクト") {
-        ObjectSystem* objects = Objects();
+        ObjectSystem* objects = Objects(rt);
         return objects && objects->Exists(rt, v);
     }
     return std::nullopt;

@@ -526,7 +526,7 @@ void Rest(Runtime& rt) {
 }
 
 void ChangeProperty(Runtime& rt) {
-    if (ObjectSystem* objects = Objects()) {
+    if (ObjectSystem* objects = Objects(rt)) {
         objects->AssignProperty(rt, rt.ArgWo, rt.ArgHe);
         return;
     }

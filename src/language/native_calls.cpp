@@ -90,7 +90,7 @@ bool NamesVariable(Runtime& rt, const QString& piece) {
         // An element of an existing array is written; any other call is not.
         if (name->isEmpty() || GetVariable(rt, *name) == kNotFound) return false;
     }
-    if (ObjectSystem* objects = Objects();
+    if (ObjectSystem* objects = Objects(rt);
         objects && piece.contains(u'の') && objects->IsProperty(rt, piece))
         return false;
     return CallFunction(rt, piece, true) == kNotFound;

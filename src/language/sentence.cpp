@@ -154,7 +154,7 @@ int32_t ParseSentence(Runtime& rt, const QString& sentence) {
         rt.CommandWord = Trim(name);
         rt.ArgWo = Trim(value);
         if (!rt.CommandWord.contains(u'の')) return kSentenceAssignment;
-        ObjectSystem* objects = Objects();
+        ObjectSystem* objects = Objects(rt);
         if (!objects || !objects->IsProperty(rt, rt.CommandWord)) return kSentenceAssignment;
         // The property setter may run script code: hand it copies, not the registers.
         const QString property = rt.CommandWord;

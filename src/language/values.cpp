@@ -305,7 +305,7 @@ Evaluated ResolveName(Runtime& rt, const NameParts& parts, NameMemo& memo, bool 
         QString function = CallFunction(rt, name, memo.function);
         if (!IsNotFound(function)) return TextValue(std::move(function));
     }
-    if (ObjectSystem* objects = Objects()) {
+    if (ObjectSystem* objects = Objects(rt)) {
         QString property = objects->ReadProperty(rt, parts.full);
         if (!IsNotFound(property)) return TextValue(std::move(property));
     }

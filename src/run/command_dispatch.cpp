@@ -22,25 +22,49 @@ Handler At(const HandlerArray& table, int number) {
     return number >= 0 && number < kTableSize ? table[number] : nullptr;
 }
 
+void Add(HandlerArray& table, std::span<const HandlerEntry> area) {
+    for (const HandlerEntry& entry : area)
+        if (entry.number >= 0 && entry.number < kTableSize) table[entry.number] = entry.handler;
+}
+
+HandlerArray& Commands() {
+    static HandlerArray table = Join({DisplayCommands(), ControlCommands(), NativeCallCommands(),
+                                      TextSearchCommands(), FileDataCommands(), SettingCommands()});
+    return table;
+}
+
+HandlerArray& Functions() {
+    static HandlerArray table =
+        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
+              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions(), SettingFunctions()});
+    return table;
+}
+
+HandlerArray& Attributes() {
+    static HandlerArray table = Join({CoreAttributes()});
+    return table;
+}
+
 }  // namespace
 
+void AddHandlerTables(std::span<const HandlerEntry> commands,
+                      std::span<const HandlerEntry> functions,
+                      std::span<const HandlerEntry> attributes) {
+    Add(Commands(), commands);
+    Add(Functions(), functions);
+    Add(Attributes(), attributes);
+}
+
 Handler CommandHandler(int number) {
-    static const HandlerArray table =
-        Join({DisplayCommands(), ControlCommands(), NativeCallCommands(), TextSearchCommands(),
-              FileDataCommands(), SettingCommands()});
-    return At(table, number);
+    return At(Commands(), number);
 }
 
 Handler FunctionHandler(int number) {
-    static const HandlerArray table =
-        Join({StringFunctions(), DateMathFunctions(), ArrayFunctions(), ConditionFunctions(),
-              ScreenSystemFunctions(), DownloadFunctions(), FileFunctions(), SettingFunctions()});
-    return At(table, number);
+    return At(Functions(), number);
 }
 
 Handler AttributeHandler(int number) {
-    static const HandlerArray table = Join({PendingAttributes(), CoreAttributes()});
-    return At(table, number);
+    return At(Attributes(), number);
 }
 
 }  // namespace vorn

@@ -13,6 +13,12 @@ struct HandlerEntry {
     Handler handler;
 };
 
+// Tables of a library above the interpreter (the widget side's objects and windows),
+// joined before the first look-up; entries take the place of the core's.
+void AddHandlerTables(std::span<const HandlerEntry> commands,
+                      std::span<const HandlerEntry> functions,
+                      std::span<const HandlerEntry> attributes);
+
 // nullptr for a number without a handler.
 Handler CommandHandler(int number);
 Handler FunctionHandler(int number);
@@ -33,9 +39,6 @@ std::span<const HandlerEntry> ScreenSystemFunctions();
 std::span<const HandlerEntry> FileFunctions();
 std::span<const HandlerEntry> DownloadFunctions();
 std::span<const HandlerEntry> CoreAttributes();
-// Attributes whose subsystem is not built yet: they say so. Joined first, so the
-// subsystem's own handler replaces the report when it comes.
-std::span<const HandlerEntry> PendingAttributes();
 std::span<const HandlerEntry> SettingCommands();
 std::span<const HandlerEntry> SettingFunctions();
 

@@ -125,11 +125,16 @@ void CallHandler(Runtime& rt, Handler handler) {
     rt.PendingFailure = 0;
 }
 
+bool TakesObjectCommands(const Runtime& rt) {
+    const ObjectSystem* objects = Objects(rt);
+    return objects && objects->TakesCommands();
+}
+
 // Statements addressed to an extension object or to the host. True when done.
 bool SentToObjectOrHost(Runtime& rt, const QString& text) {
     const qsizetype no = text.indexOf(u'の');
     const QString subject = no >= 0 ? text.left(no) : rt.ArgWo;
-    if (ObjectSystem* objects = Objects()) {
+    if (ObjectSystem* objects = Objects(rt)) {
         const QString noun = rt.ArgWo.mid(subject.size() + 1);
         if (auto unknown = objects->RunExtensionCommand(rt, subject, rt.CommandWord, noun))
             return !*unknown;
@@ -176,7 +181,7 @@ Handler ResolveCommand(Runtime& rt, const QString& text, bool& done) {
     }
     if (number == -1) number = FindExact(rt, ToFullWidth(rt.CommandWord), commands);
     if (number == -1) {
-        if (ObjectSystem* objects = Objects(); objects && objects->ApplyBrowserCommand(rt))
+        if (ObjectSystem* objects = Objects(rt); objects && objects->ApplyBrowserCommand(rt))
             return done = true, nullptr;
     }
     if (number == 0) return done = true, nullptr;
@@ -549,7 +554,7 @@ class PlanRun {
         IfStatement(rt, *plan.ifPlan);
         return;
     }
-    if ((plan.hostSubject || Objects() != nullptr) && SentToObjectOrHost(rt, plan.statement))
+    if ((plan.hostSubject || TakesObjectCommands(rt)) && SentToObjectOrHost(rt, plan.statement))
         return;
     if (plan.kind == StatementPlan::Kind::Assignment) {
         if (!plan.appendRight.isEmpty() && AppendInPlace(rt, p.commandWord, plan.appendRight))

@@ -120,7 +120,7 @@ void Walk(Runtime& rt) {
 }
 
 void EndOfRun(Runtime& rt) {
-    if (ObjectSystem* objects = Objects()) objects->EndOfRun(rt);
+    if (ObjectSystem* objects = Objects(rt)) objects->EndOfRun(rt);
     // Sounds stop here once media playback exists.
     rt.StopRequested = kTrue;
 }
@@ -132,7 +132,8 @@ void RunReset(Runtime& rt) {
     if (rt.Ui) rt.Ui->SetApplicationTitle(rt.TitleText);
     ResetSettingValues(rt.Settings);
     rt.ErrorMode = ErrorModeValue::Display;
-    if (ObjectSystem* objects = Objects()) objects->Reset(rt);
+    EnsureObjects(rt);
+    if (ObjectSystem* objects = Objects(rt)) objects->Reset(rt);
     ResetCaches(rt);
     rt.Parameters = std::make_shared<ParameterTable>();
     rt.Variables.Clear();

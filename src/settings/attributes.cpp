@@ -39,15 +39,7 @@ void FtpServer(Runtime& rt);
 void StartupSetting(Runtime& rt);
 void SettingsFile(Runtime& rt);
 
-void BackColourPending(Runtime& rt);
-void MouseCursorPending(Runtime& rt);
-
-// 背景 (3) and マウスカーソル (10) belong to the object system, whose table replaces these.
-const HandlerEntry kPendingAttributes[] = {
-    {3, BackColourPending},    // 背景, はいけい
-    {10, MouseCursorPending},  // マウスカーソル
-};
-
+// 背景 (3) and マウスカーソル (10) belong to the object system, which joins its own table.
 const HandlerEntry kCoreAttributes[] = {
     {1, PenColour},         // 色, いろ
     {2, TurtlePicture},     // 形, かたち
@@ -188,28 +180,10 @@ void SettingsFile(Runtime& rt) {
     rt.Settings.SettingsFileName = ValueOf(rt, rt.ArgWo);
 }
 
-// Windows and pointers come with the object system; until then the setting is refused
-// aloud rather than dropped.
-void ReportPending(Runtime& rt, const QString& word) {
-    ReportErrorText(rt, QStringLiteral("%1の設定はまだ使えません。"), kStyleStop, word);
-}
-
-void BackColourPending(Runtime& rt) {
-    ReportPending(rt, QStringLiteral("背景"));
-}
-
-void MouseCursorPending(Runtime& rt) {
-    ReportPending(rt, QStringLiteral("マウスカーソル"));
-}
-
 }  // namespace
 
 std::span<const HandlerEntry> CoreAttributes() {
     return kCoreAttributes;
-}
-
-std::span<const HandlerEntry> PendingAttributes() {
-    return kPendingAttributes;
 }
 
 }  // namespace vorn

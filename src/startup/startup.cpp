@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects.h"
 #include "core/runtime.h"
 #include "engine/attached_program.h"
 #include "engine/packer.h"
@@ -293,6 +294,7 @@ int RunInApplication(const StartupPlan& plan, char* executable,
     // program closing); Qt must not end event loops because a box or window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
+    SpeakJapanese();
 
     // The engine goes before the boxes it was lent.
     std::unique_ptr<UserInterface> ui;
@@ -308,6 +310,8 @@ int RunInApplication(const StartupPlan& plan, char* executable,
     ui->SetApplicationTitle(ProcessRuntime().TitleText);
     engine.SetUserInterface(ui.get());
     int status = RunChosenProgram(plan, engine, *ui, std::move(program));
+    // Every window goes with the run, before the application it lives in.
+    ProcessRuntime().ObjectModel.reset();
     // A script or a test learns from the status whether the program met errors.
     if (status == kExitRan && plan.Mode == StartupMode::Console &&
         ProcessRuntime().FailingErrorReports > 0)
@@ -326,8 +330,11 @@ int Serve(const StartupPlan& plan, char* executable) {
     QApplication::setApplicationName(QStringLiteral("Vornelia"));
     QApplication::setQuitOnLastWindowClosed(false);
     PreferJapaneseFonts();
+    SpeakJapanese();
     const PrivateFolderCleanup cleanup(ProcessRuntime());
-    return ServeMain(stdin, stdout);
+    const int status = ServeMain(stdin, stdout);
+    ProcessRuntime().ObjectModel.reset();
+    return status;
 }
 
 // The interactive mode: console boxes, windows on the offscreen platform unless

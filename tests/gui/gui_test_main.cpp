@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     vorn::PreferJapaneseFonts();
+    vorn::SpeakJapanese();
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -192,6 +193,45 @@ TEST(QtUserInterfaceTest, ApplicationTitleIsTheDisplayName) {
     ui.SetApplicationTitle(QStringLiteral("計算機"));
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("計算機"));
     ui.SetApplicationTitle(QStringLiteral("Vornelia"));
+}
+
+TEST(QtUserInterfaceTest, ABoxIsADialogWideEnoughForItsTitle) {
+    QtUserInterface ui;
+    const QString title = QStringLiteral(
+        "とても長いタイトルのメッセージボックスがここにあります。題名が枠で切れてはいけません、最後"
+        "まで読めること");
+    int boxWidth = 0;
+    bool minMax = true;
+    WhileModalIsOpen([&] { return ui.ShowMessage(QStringLiteral("短い"), 0, title); },
+                     [&](QWidget* modal) {
+                         boxWidth = modal->width();
+                         minMax = modal->windowFlags().testAnyFlag(Qt::WindowMinMaxButtonsHint);
+                         modal->close();
+                     });
+    EXPECT_FALSE(minMax);
+    EXPECT_GT(boxWidth, QFontMetrics(QApplication::font()).horizontalAdvance(title));
+}
+
+TEST(QtUserInterfaceTest, ClassicJapaneseFontNamesFindInstalledFonts) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* family;
+    };
+    const Case cases[] = {
+        {u"ＭＳ ゴシック", u"IPAGothic"}, {u"ＭＳ Ｐゴシック", u"IPAPGothic"},
+        {u"MS UI Gothic", u"IPAPGothic"}, {u"ＭＳ 明朝", u"IPAMincho"},
+        {u"ＭＳ Ｐ明朝", u"IPAPMincho"},
+    };
+    for (const Case& c : cases) {
+        const QFont font(QString::fromUtf16(c.name));
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf16(c.family))
+            << QString::fromUtf16(c.name).toStdString();
+    }
+}
+
+TEST(QtUserInterfaceTest, QtsOwnTextsAreJapanese) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              QStringLiteral("キャンセル"));
 }
 
 }  // namespace

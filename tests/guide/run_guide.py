@@ -8,16 +8,23 @@ only blank lines between, by an optional `入力` block (its standard input), a 
 `出力` block (its exact standard output) and an optional `エラー` block (its exact
 standard error; without one, standard error must be empty). The exit status may be 0
 or 1 (1 when an error report was written); a start-up failure fails the example.
+
+An example followed by a picture line `![…](images/NAME.png)` also renders the window
+it left on screen (VORNELIA_SNAPSHOT): the picture on the page must exist and have the
+rendered size. With VORNELIA_GUIDE_RENDER=1 the rendered picture replaces it.
 """
 import difflib
 import os
 import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 
 FENCE = re.compile(r"^(`{3,})\s*(\S*)\s*$")
 FOLLOWERS = ("入力", "出力", "エラー")
+PICTURE = re.compile(r"^!\[[^\]]*\]\((images/[^)\s]+\.png)\)\s*$")
 
 
 def blocks(lines):
@@ -69,6 +76,11 @@ def examples(path):
         if "出力" not in parts:
             problems.append(f"line {start}: a vorn block without its 出力 block")
             continue
+        rest = end
+        while rest < len(lines) and not lines[rest].strip():
+            rest += 1
+        if rest < len(lines) and PICTURE.match(lines[rest]):
+            parts["絵"] = PICTURE.match(lines[rest]).group(1)
         result.append((start, text, parts))
     return result, problems
 
@@ -88,6 +100,9 @@ def run(executable, page, start, program, parts, work):
                XDG_CONFIG_HOME=os.path.join(work, ".config"),
                XDG_DATA_HOME=os.path.join(work, ".local"))
     env.pop("WINDIR", None)
+    snapshot = os.path.join(work, "snapshot.png")
+    if "絵" in parts:
+        env["VORNELIA_SNAPSHOT"] = snapshot
     try:
         done = subprocess.run([executable, "--console", source], cwd=work, env=env,
                               input=parts.get("入力", "").encode(), capture_output=True,
@@ -103,9 +118,34 @@ def run(executable, page, start, program, parts, work):
         report += show_diff("stderr", parts.get("エラー", ""), stderr)
     if done.returncode not in (0, 1):
         report += f"exit status {done.returncode}\n"
+    if "絵" in parts:
+        report += check_picture(snapshot, os.path.join(os.path.dirname(page), parts["絵"]))
     if report:
         report = f"{page}:{start}: the example differs\n{program}{report}"
     return report
+
+
+def png_size(path):
+    with open(path, "rb") as file:
+        head = file.read(24)
+    if len(head) < 24 or head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def check_picture(rendered, shown):
+    """The page's picture against the one the example rendered (sizes: fonts differ)."""
+    if not os.path.exists(rendered) or png_size(rendered) is None:
+        return "the example rendered no picture\n"
+    if os.environ.get("VORNELIA_GUIDE_RENDER") == "1":
+        os.makedirs(os.path.dirname(shown), exist_ok=True)
+        shutil.copyfile(rendered, shown)
+        return ""
+    if not os.path.exists(shown):
+        return f"{shown} is missing (VORNELIA_GUIDE_RENDER=1 renders it)\n"
+    if png_size(shown) != png_size(rendered):
+        return f"{shown} is {png_size(shown)}, the window renders {png_size(rendered)}\n"
+    return ""
 
 
 def main():

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/objects.h"
 #include "core/runtime.h"
@@ -216,11 +217,11 @@ class OnePictureObject : public ObjectSystem {
 // Saving a picture belongs to the graphics system: until it exists, the statement says
 // so and writes nothing; a text is still saved as a text.
 TEST_F(FileDataTest, SavingAPictureObjectIsNotAvailableYet) {
-    OnePictureObject objects;
-    ObjectSystem* previous = Objects();
-    SetObjects(&objects);
+    Runtime& rt = ProcessRuntime();
+    std::unique_ptr<ObjectSystem> previous =
+        std::exchange(rt.ObjectModel, std::make_unique<OnePictureObject>());
     Run(QStringLiteral("絵1を「picture.png」へ保存\r\n「絵2」を「text.txt」へ保存"));
-    SetObjects(previous);
+    rt.ObjectModel = std::move(previous);
 
     ASSERT_EQ(ui_.errors.size(), 1);
     EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("まだ使えません")));

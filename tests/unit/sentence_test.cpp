@@ -54,15 +54,6 @@ class OneProperty : public ObjectSystem {
     QString name_;
 };
 
-// Installs an object system for one test and removes it again.
-class ObjectsScope {
-  public:
-    explicit ObjectsScope(ObjectSystem* objects) : saved_(Objects()) { SetObjects(objects); }
-    ~ObjectsScope() { SetObjects(saved_); }
-
-  private:
-    ObjectSystem* saved_;
-};
 
 TEST(SentenceTest, ParseSentenceFillsTheRegisters) {
     struct Case {
@@ -167,9 +158,9 @@ TEST(SentenceTest, IfStatementIsCarriedOutByTheParser) {
 }
 
 TEST(SentenceTest, PropertyAssignmentGoesToTheObjectSystem) {
-    OneProperty objects(U(u"ボタン1の名前"));
-    ObjectsScope scope(&objects);
     Runtime rt;
+    rt.ObjectModel = std::make_unique<OneProperty>(U(u"ボタン1の名前"));
+    auto& objects = static_cast<OneProperty&>(*rt.ObjectModel);
 
     EXPECT_EQ(ParseSentence(rt, U(u"ボタン1の名前は　「OK」")), kSentenceDone);
     EXPECT_EQ(objects.assigned, QStringList{U(u"ボタン1の名前=「OK」")});
@@ -185,8 +176,8 @@ TEST(SentenceTest, PropertyAssignmentGoesToTheObjectSystem) {
 }
 
 TEST(SentenceTest, WithoutAnObjectSystemThereAreNoProperties) {
-    ObjectsScope scope(nullptr);
     Runtime rt;
+    ASSERT_EQ(Objects(rt), nullptr);
     EXPECT_EQ(ParseSentence(rt, U(u"ボタン1の名前は　「OK」")), kSentenceAssignment);
 }
 

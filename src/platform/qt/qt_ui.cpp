@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
 #include <algorithm>
 
 #include "platform/button_sets.h"
@@ -69,6 +72,12 @@ bool CanShowWidgets() {
     return qobject_cast<QApplication*>(QCoreApplication::instance());
 }
 
+// A box is a dialog without minimise or maximise buttons. QMessageBox itself widens
+// the box to its title, so the frame does not cut the title off (the test pins it).
+void MakeDialog(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+}
+
 // The answer when a box vanished without a button: what Escape would have chosen.
 int EscapeAnswerOf(std::span<const int> buttons) {
     if (std::find(buttons.begin(), buttons.end(), kAnswerCancel) != buttons.end())
@@ -95,6 +104,7 @@ int QtUserInterface::ShowMessage(const QString& text, int style, const QString& 
         button->setText(ButtonName(answer));
     }
     box->setDefaultButton(StandardButtonOf(DefaultButtonOf(style)));
+    MakeDialog(*box);
     box->exec();
     if (box.isNull()) return EscapeAnswerOf(buttons);
 
@@ -141,6 +151,43 @@ void PreferJapaneseFonts() {
     }
     font.setFamilies(families);
     QGuiApplication::setFont(font);
+}
+
+namespace {
+
+struct FontSubstitute {
+    const char16_t* classic;
+    const char16_t* installed;
+};
+
+// Proportional names to the proportional IPA faces, fixed-pitch ones to the fixed.
+constexpr FontSubstitute kFontSubstitutes[] = {
+    {u"ＭＳ ゴシック", u"IPAGothic"},     {u"ＭＳ　ゴシック", u"IPAGothic"},
+    {u"MS Gothic", u"IPAGothic"},         {u"ＭＳ Ｐゴシック", u"IPAPGothic"},
+    {u"ＭＳ　Ｐゴシック", u"IPAPGothic"}, {u"MS PGothic", u"IPAPGothic"},
+    {u"MS UI Gothic", u"IPAPGothic"},     {u"メイリオ", u"IPAPGothic"},
+    {u"Meiryo", u"IPAPGothic"},           {u"ＭＳ 明朝", u"IPAMincho"},
+    {u"ＭＳ　明朝", u"IPAMincho"},        {u"MS Mincho", u"IPAMincho"},
+    {u"ＭＳ Ｐ明朝", u"IPAPMincho"},      {u"ＭＳ　Ｐ明朝", u"IPAPMincho"},
+    {u"MS PMincho", u"IPAPMincho"},
+};
+
+}  // namespace
+
+void SpeakJapanese() {
+    static bool done = false;
+    if (done || !QCoreApplication::instance()) return;
+    done = true;
+    for (const FontSubstitute& substitute : kFontSubstitutes)
+        QFont::insertSubstitution(QString::fromUtf16(substitute.classic),
+                                  QString::fromUtf16(substitute.installed));
+    // Kept for the process, like the application that uses it.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void QtUserInterface::SetApplicationTitle(const QString& title) {

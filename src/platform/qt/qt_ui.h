@@ -28,5 +28,9 @@ class QtUserInterface : public UserInterface {
 // generic fallback may be a Chinese font, whose glyph forms differ. Costs nothing at
 // start-up: fonts are only looked up when text is first laid out.
 void PreferJapaneseFonts();
+// Qt's own texts (dialog buttons, context menus) in Japanese, from the translations the
+// system installed; and the classic Japanese font names of Windows programs answered
+// by the installed IPA fonts. Once per application.
+void SpeakJapanese();
 
 }  // namespace vorn
