@@ -135,14 +135,17 @@ void WriteSettingsFile(Runtime& rt, const QString& section, const QString& key,
     QString why;
     // Writing an INI file writes a file the program names, anywhere: guarded like every
     // other file write.
+    // The message stands alone, as programs that show or compare it expect; the file
+    // name is the word an error procedure sees.
     if (path.isEmpty() || !GuardedCommandAllowed(rt) ||
         !WriteIniValue(path, section, key, value, why))
-        ReportErrorText(rt, failed + QStringLiteral("{ch}%1"), kStyleStop,
-                        rt.Settings.SettingsFileName);
+        ReportErrorText(rt, failed, kStyleStop, {}, rt.Settings.SettingsFileName);
 }
 
 std::optional<QString> ReadSettingsFile(Runtime& rt, const QString& section, const QString& key,
                                         const QString& fallback) {
+    // No entry has an empty name: the default, as for any name the file lacks.
+    if (section.isEmpty() || key.isEmpty()) return fallback;
     if (!UsableIniNames(rt, section, key)) return std::nullopt;
     const QString path = IniFilePath(rt.Settings.SettingsFileName);
     if (path.isEmpty()) return fallback;
