@@ -259,10 +259,12 @@ void Sort(Runtime& rt) {
 
 // ---- 検索 and the object forms ---------------------------------------------------------
 
-// The kinds whose object forms are not built yet: the text objects are searched with
-// the find dialog, the browser goes to its search page, the text objects get the
-// replace dialog. Any other object, or none, is the message of the language.
-const char16_t* const kSearchedKinds[] = {u"テキスト", u"文章テキスト", u"拡張テキスト",
+// The kinds whose object forms the object system may not have yet: a list box is
+// searched there (an object system without that search says so, as for the others),
+// the text objects are searched with the find dialog, the browser goes to its search
+// page, the text objects get the replace dialog. Any other object, or none, is the
+// message of the language.
+const char16_t* const kSearchedKinds[] = {u"リスト", u"テキスト", u"文章テキスト", u"拡張テキスト",
                                           u"ブラウザ"};
 const char16_t* const kReplacedKinds[] = {u"テキスト", u"文章テキスト", u"拡張テキスト"};
 
