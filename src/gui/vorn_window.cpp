@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -132,10 +134,16 @@ constexpr KeyCode kKeyCodes[] = {
     {Qt::Key_ParenRight, 57},
 };
 
-// The control whose viewport the object is, or null.
-QObject* ControlOfViewport(QObject* watched) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(watched ? watched->parent() : nullptr);
-    return area && area->viewport() == watched && DataOf(area) ? area : nullptr;
+// The control whose viewport (a list's, a multi-line text's) or typing field (an
+// editable combo's) the object is, or null.
+QObject* ControlOfPart(QObject* watched) {
+    QObject* parent = watched ? watched->parent() : nullptr;
+    if (!DataOf(parent)) return nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(parent))
+        return area->viewport() == watched ? area : nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(parent))
+        return combo->lineEdit() == watched ? combo : nullptr;
+    return nullptr;
 }
 
 }  // namespace
@@ -241,6 +249,9 @@ void VornWindow::WatchControl(QObject* control) {
     // Scroll areas (multi-line texts, lists) take the mouse in their viewport.
     if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
         area->viewport()->installEventFilter(this);
+    // An editable combo takes the mouse and the keys in its typing field.
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
     WatchStandardControl(*this, control);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         const QPointer<QAbstractButton> guard(button);
@@ -290,7 +301,7 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
         resize(parentWidget()->size());
         return false;
     }
-    QObject* control = DataOf(watched) ? watched : ControlOfViewport(watched);
+    QObject* control = DataOf(watched) ? watched : ControlOfPart(watched);
     if (control && ControlEvent(control, event)) return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -240,5 +240,25 @@ TEST(ListControlsTest, TypingIntoAComboRunsItsChangeAndChoosingDoesNot) {
     EXPECT_EQ(Record(), QStringLiteral("変/変/選/"));
 }
 
+TEST(ListControlsTest, KeysTypedIntoListsAndCombosReachTheWindowsKeyProcedures) {
+    const char16_t* const controls[] = {u"リスト1", u"入力選択リスト1", u"文章テキスト1"};
+    for (const char16_t* name : controls) {
+        const QString control = QString::fromUtf16(name);
+        RunDriven(control + QStringLiteral("を作れ\n"
+                                           "手順は　でキーボードを押す\n"
+                                           "　記録は、記録＆押したキー＆「/」\n"
+                                           "終わり"),
+                  [&] {
+                      QWidget* widget = WidgetNamed(control);
+                      ASSERT_NE(widget, nullptr) << control.toStdString();
+                      auto* combo = qobject_cast<QComboBox*>(widget);
+                      QWidget* target = combo && combo->lineEdit() ? combo->lineEdit() : widget;
+                      Focus(target);
+                      QTest::keyClick(target, Qt::Key_K);
+                  });
+        EXPECT_EQ(Record(), QStringLiteral("K/")) << control.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace vorn
