@@ -2,7 +2,9 @@
 // refilling, and their events. Also the dispatch of the texts and the signals of the
 // standard controls that the common table and the window ask for.
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -293,6 +295,55 @@ void WatchListControl(VornWindow& window, QObject* control) {
 
 // ---- The standard controls together ---------------------------------------------------
 
+namespace {
+
+// Files dragged onto a text or a list are the control's: it takes them as a copy and
+// runs its drop procedure; other data is the widget's own to take.
+class FileDrops : public QObject {
+  public:
+    FileDrops(VornWindow& window, QObject* control)
+        : QObject(control), window_(&window), control_(control) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const ObjectData* data = DataOf(control_);
+        if (!window_ || !data || data->deleted) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (DroppedPaths(drag->mimeData()).isEmpty()) return false;
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList files = DroppedPaths(drop->mimeData());
+                if (files.isEmpty()) return false;
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                window_->DropOnControl(control_, files);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    QPointer<VornWindow> window_;
+    QPointer<QObject> control_;
+};
+
+}  // namespace
+
+void WatchFileDrops(VornWindow& window, QObject* control) {
+    auto* drops = new FileDrops(window, control);
+    control->installEventFilter(drops);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        area->viewport()->installEventFilter(drops);
+}
+
 std::optional<QString> ControlText(QWidget& widget) {
     if (std::optional<QString> text = TextBoxText(widget)) return text;
     return ListText(widget);
@@ -305,6 +356,7 @@ bool SetControlText(QWidget& widget, const QString& text) {
 void WatchStandardControl(VornWindow& window, QObject* control) {
     if (IsTextBox(control)) WatchTextControl(window, control);
     if (IsItemList(control)) WatchListControl(window, control);
+    if (IsTextBox(control) || qobject_cast<QListWidget*>(control)) WatchFileDrops(window, control);
 }
 
 }  // namespace vorn

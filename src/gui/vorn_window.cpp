@@ -56,14 +56,6 @@ int16_t Coordinate(double value) {
     return static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
-QStringList DroppedPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls()) return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) paths.append(url.toLocalFile());
-    return paths;
-}
-
 struct KeyCode {
     int qtKey;
     int virtualKey;
@@ -147,6 +139,14 @@ QObject* ControlOfPart(QObject* watched) {
 }
 
 }  // namespace
+
+QStringList DroppedPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    return paths;
+}
 
 int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     int state = 0;
@@ -419,6 +419,14 @@ void VornWindow::WindowFileDrop(const QStringList& files) {
     if (oneAtATime || !self) return;
     model_.events.droppedFiles = files.join(u',');
     RunWindowEvent(QStringLiteral("にドラッグ＆ドロップ"));
+}
+
+void VornWindow::DropOnControl(QObject* control, const QStringList& files) {
+    const ObjectData* data = DataOf(control);
+    if (!data || data->deleted) return;
+    model_.events.droppedFiles = files.join(u',');
+    RunEvent(QString::fromUtf16(data->kind->name), data->number,
+             QStringLiteral("にドラッグ＆ドロップ"), control);
 }
 
 void VornWindow::Queue(const QString& phrase) {

@@ -6,9 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QUrl>
 
 #include "driven_program.h"
 #include "run/executor.h"
@@ -257,6 +259,37 @@ TEST(ListControlsTest, KeysTypedIntoListsAndCombosReachTheWindowsKeyProcedures) 
                       QTest::keyClick(target, Qt::Key_K);
                   });
         EXPECT_EQ(Record(), QStringLiteral("K/")) << control.toStdString();
+    }
+}
+
+TEST(ListControlsTest, FilesDroppedOnATextOrAListRunItsDropProcedure) {
+    const char16_t* const controls[] = {u"テキスト1", u"文章テキスト1", u"リスト1"};
+    for (const char16_t* name : controls) {
+        const QString control = QString::fromUtf16(name);
+        QString text;
+        RunDriven(control + QStringLiteral("を作れ\n手順は　") + control +
+                      QStringLiteral("にドラッグ＆ドロップ\n"
+                                     "　記録は、ドロップされたファイル\n"
+                                     "終わり"),
+                  [&] {
+                      QWidget* widget = WidgetNamed(control);
+                      ASSERT_NE(widget, nullptr);
+                      auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+                      QWidget* target = area ? area->viewport() : widget;
+                      QMimeData mime;
+                      mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                                    QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))});
+                      QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton,
+                                            {});
+                      QCoreApplication::sendEvent(target, &enter);
+                      EXPECT_TRUE(enter.isAccepted()) << control.toStdString();
+                      QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, {});
+                      QCoreApplication::sendEvent(target, &drop);
+                      text = Value(control + QStringLiteral("の内容"));
+                  });
+        EXPECT_EQ(Record(), QStringLiteral("/tmp/a.txt,/tmp/b.txt")) << control.toStdString();
+        // The paths are not typed into the control as well.
+        EXPECT_EQ(text, QString()) << control.toStdString();
     }
 }
 
