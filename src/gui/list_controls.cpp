@@ -259,9 +259,12 @@ void WatchListControl(VornWindow& window, QObject* control) {
     const QString kind = QString::fromUtf16(data->kind->name);
     const int16_t number = data->number;
     const QPointer<QObject> guard(control);
-    auto run = [&window, kind, number, guard](const QString& phrase) {
+    const QPointer<QObject> windowGuard(&window);
+    auto run = [windowGuard, kind, number, guard](const QString& phrase) {
         const ObjectData* current = DataOf(guard);
-        if (guard && current && !current->deleted) window.RunEvent(kind, number, phrase, guard);
+        VornWindow* live = LiveWindow(windowGuard);
+        if (live && guard && current && !current->deleted)
+            live->RunEvent(kind, number, phrase, guard);
     };
     // A click is a choice of an item, by the user or by the program.
     auto chosen = [run](int index) {
@@ -306,7 +309,8 @@ class FileDrops : public QObject {
 
     bool eventFilter(QObject*, QEvent* event) override {
         const ObjectData* data = DataOf(control_);
-        if (!window_ || !data || data->deleted) return false;
+        VornWindow* window = LiveWindow(window_);
+        if (!window || !data || data->deleted) return false;
         switch (event->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
@@ -322,7 +326,7 @@ class FileDrops : public QObject {
                 if (files.isEmpty()) return false;
                 drop->setDropAction(Qt::CopyAction);
                 drop->accept();
-                window_->DropOnControl(control_, files);
+                window->DropOnControl(control_, files);
                 return true;
             }
             default:
@@ -331,11 +335,15 @@ class FileDrops : public QObject {
     }
 
   private:
-    QPointer<VornWindow> window_;
+    QPointer<QObject> window_;
     QPointer<QObject> control_;
 };
 
 }  // namespace
+
+VornWindow* LiveWindow(const QPointer<QObject>& window) {
+    return qobject_cast<VornWindow*>(window.data());
+}
 
 void WatchFileDrops(VornWindow& window, QObject* control) {
     auto* drops = new FileDrops(window, control);

@@ -7,6 +7,7 @@
 // writes (選択スタート, 行数 …) counts a line break as two characters, so the
 // conversion happens here, at the property boundary, and nowhere else.
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -70,6 +71,9 @@ void DeleteItem(Runtime& rt, QObject& object, const QString& itemPart);
 std::optional<QString> ControlText(QWidget& widget);
 // Writes it; false for widgets without such a text.
 bool SetControlText(QWidget& widget, const QString& text);
+// The window held, while it is still a whole window: signals and events that come
+// while it is being destroyed find none.
+VornWindow* LiveWindow(const QPointer<QObject>& window);
 // Connects the kind's own signals to its event procedures on the window.
 void WatchStandardControl(VornWindow& window, QObject* control);
 

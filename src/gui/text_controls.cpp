@@ -351,10 +351,11 @@ class TextEvents : public QObject {
 
     bool eventFilter(QObject*, QEvent* event) override {
         const ObjectData* data = DataOf(control_);
-        if (!window_ || !control_ || !data || data->deleted) return false;
+        VornWindow* window = LiveWindow(window_);
+        if (!window || !control_ || !data || data->deleted) return false;
         const QString phrase = PhraseOf(*event, data->kind->id == KindId::Text);
         if (!phrase.isEmpty())
-            window_->RunEvent(QString::fromUtf16(data->kind->name), data->number, phrase, control_);
+            window->RunEvent(QString::fromUtf16(data->kind->name), data->number, phrase, control_);
         return false;
     }
 
@@ -376,7 +377,7 @@ class TextEvents : public QObject {
         }
     }
 
-    QPointer<VornWindow> window_;
+    QPointer<QObject> window_;
     QPointer<QObject> control_;
 };
 
@@ -434,10 +435,12 @@ void WatchTextControl(VornWindow& window, QObject* control) {
     const QString kind = QString::fromUtf16(data->kind->name);
     const int16_t number = data->number;
     const QPointer<QObject> guard(control);
-    auto changed = [&window, kind, number, guard] {
+    const QPointer<QObject> windowGuard(&window);
+    auto changed = [windowGuard, kind, number, guard] {
         const ObjectData* current = DataOf(guard);
-        if (guard && current && !current->deleted)
-            window.RunEvent(kind, number, QStringLiteral("が変化"), guard);
+        VornWindow* live = LiveWindow(windowGuard);
+        if (live && guard && current && !current->deleted)
+            live->RunEvent(kind, number, QStringLiteral("が変化"), guard);
     };
     auto* events = new TextEvents(window, control);
     control->installEventFilter(events);
