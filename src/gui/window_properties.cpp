@@ -173,19 +173,6 @@ const PropertyEntry kWindowProperties[] = {
          WindowIn(c).shaped = false;
          WindowIn(c).clearMask();
      }},
-    {u"オブジェクト再描画", nullptr,
-     [](PropertyContext& c) { WindowIn(c).clipsControls = c.value->number != 0; }},
-    {u"描画モード", [](PropertyContext& c) { return Number(WindowIn(c).drawingMode); },
-     [](PropertyContext& c) { WindowIn(c).drawingMode = c.number(); }},
-    {u"描画スタイル", [](PropertyContext& c) { return Number(WindowIn(c).drawingStyle); },
-     [](PropertyContext& c) { WindowIn(c).drawingStyle = c.number(); }},
-    {u"変形", nullptr,
-     [](PropertyContext& c) {
-         // The shape comes from the window's picture, which the drawing side makes.
-         if (c.number() == 1) return ReportNotAvailable(c.rt(), QStringLiteral("変形"));
-         WindowIn(c).shaped = false;
-         WindowIn(c).clearMask();
-     }},
     {u"位置固定", [](PropertyContext& c) { return Flag(WindowIn(c).fixedPosition); }, nullptr},
     {u"座標",
      [](PropertyContext& c) {
