@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "core/errors.h"
 #include "gui/pictures.h"
@@ -86,6 +87,13 @@ void UpdateWindowFlags(VornWindow& w) {
     if (visible) w.show();
 }
 
+// A window's position is held in twips as a 16-bit number (15 twips to a pixel): one
+// beyond that cannot be set, and the window stays where it was.
+bool FitsInTwips(int pixels) {
+    const long twips = std::lround(pixels * 15.0);
+    return twips >= -32768 && twips <= 32767;
+}
+
 QString WindowName(PropertyContext& c) {
     return WindowIn(c).windowTitle();
 }
@@ -128,7 +136,8 @@ const PropertyEntry kWindowProperties[] = {
          if (IsCentre(c)) return CentreOnScreen(WindowIn(c), true, true);
          int x = 0;
          int y = 0;
-         if (PairOf(c.rt(), c.value->raw, x, y)) WindowIn(c).move(x, y);
+         if (PairOf(c.rt(), c.value->raw, x, y) && FitsInTwips(x) && FitsInTwips(y))
+             WindowIn(c).move(x, y);
      }},
     {u"大きさ",
      [](PropertyContext& c) {
