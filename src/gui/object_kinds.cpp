@@ -32,8 +32,10 @@ constexpr ObjectKind kKinds[] = {
     {KindId::Label, u"ラベル", u"ラベル", 65, 12, u"ラベル", MakeLabel, 0},
     {KindId::Combo, u"選択リスト", u"選択リスト", 65, 20, nullptr, nullptr, 0},
     {KindId::ComboEdit, u"入力選択リスト", u"入力選択リスト", 65, 20, nullptr, nullptr, 0},
-    {KindId::VerticalScroll, u"縦スクロールバー", u"縦スクロールバー", 17, 65, nullptr, MakeVerticalScroll, 0},
-    {KindId::HorizontalScroll, u"横スクロールバー", u"横スクロールバー", 73, 17, nullptr, MakeHorizontalScroll, 0},
+    {KindId::VerticalScroll, u"縦スクロールバー", u"縦スクロールバー", 17, 65, nullptr,
+     MakeVerticalScroll, 0},
+    {KindId::HorizontalScroll, u"横スクロールバー", u"横スクロールバー", 73, 17, nullptr,
+     MakeHorizontalScroll, 0},
     {KindId::Check, u"チェック", u"チェック", 65, 17, u"チェック", MakeCheck, 0},
     {KindId::Option, u"オプション", u"オプション", 73, 17, u"オプション", MakeOption, 0},
     // Before リスト, so that リストビュー1 is a list view.

@@ -5,8 +5,8 @@
 
 #include <QHash>
 #include <QImage>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>

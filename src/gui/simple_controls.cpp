@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "core/dictionaries.h"
@@ -52,8 +53,8 @@ class Clickable : public Base {
 // Border styles as scripts number them: 0 none, 1 solid, 2 dash, 3 dot, 4 dash-dot,
 // 5 dash-dot-dot, 6 solid inside the outline.
 Qt::PenStyle PenStyleOf(int style) {
-    constexpr Qt::PenStyle kStyles[] = {Qt::NoPen,       Qt::SolidLine,      Qt::DashLine,
-                                        Qt::DotLine,     Qt::DashDotLine,    Qt::DashDotDotLine,
+    constexpr Qt::PenStyle kStyles[] = {Qt::NoPen,    Qt::SolidLine,   Qt::DashLine,
+                                        Qt::DotLine,  Qt::DashDotLine, Qt::DashDotDotLine,
                                         Qt::SolidLine};
     return style >= 0 && style < static_cast<int>(std::size(kStyles)) ? kStyles[style]
                                                                       : Qt::SolidLine;
@@ -598,7 +599,7 @@ bool WriteLateBound(QObject& object, const QString& property, const PropertyValu
             written = value.number != 0;
             break;
         case QMetaType::Int:
-            written = static_cast<int>(Int16Of(value.number));
+            written = static_cast<int>(std::clamp(value.number, -2147483648.0, 2147483647.0));
             break;
         default:
             written = value.text;

@@ -38,7 +38,8 @@ std::optional<int> KeyCodeOf(const QString& value) {
     if (value.size() == 1) {
         const QByteArray code = EncodeCp932(value);
         int number = 0;
-        for (const char byte : code) number = (number << 8) | static_cast<unsigned char>(byte);
+        for (const char byte : code)
+            number = (number << 8) | static_cast<unsigned char>(byte);
         return number;
     }
     const std::optional<double> number = ParseNumberText(value);
