@@ -672,10 +672,10 @@ void WatchSimpleControl(VornWindow& window, QObject* control) {
     }
 }
 
-std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, QEvent* event) {
-    const ObjectData* data = DataOf(control);
+std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, const ObjectData& data,
+                                       QEvent* event) {
     const QEvent::Type type = event->type();
-    switch (data->kind->id) {
+    switch (data.kind->id) {
         case KindId::VerticalScroll:
         case KindId::HorizontalScroll:
             // Keys go to the window's handling only; the mouse to the bar alone.

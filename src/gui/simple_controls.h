@@ -18,6 +18,7 @@ class QImage;
 
 namespace vorn {
 
+class ObjectData;
 struct ObjectKind;
 class VornWindow;
 enum class KindId;
@@ -60,7 +61,8 @@ bool WriteLateBound(QObject& object, const QString& property, const PropertyValu
 void WatchSimpleControl(VornWindow& window, QObject* control);
 // The native events of the simple kinds that differ from the shared handling: a value
 // when the event is settled (true: swallowed), nothing when the shared handling goes on.
-std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, QEvent* event);
+std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, const ObjectData& data,
+                                       QEvent* event);
 // Kinds whose left click (press and release inside) runs をクリック after the mouse steps.
 bool ClicksOnRelease(KindId kind);
 

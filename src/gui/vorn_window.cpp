@@ -290,7 +290,7 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
 bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
     ObjectData* data = DataOf(control);
     if (data->deleted) return false;
-    if (const std::optional<bool> settled = SimpleControlEvent(*this, control, event))
+    if (const std::optional<bool> settled = SimpleControlEvent(*this, control, *data, event))
         return *settled;
     const QString kind = QString::fromUtf16(data->kind->name);
     const int16_t number = data->number;
