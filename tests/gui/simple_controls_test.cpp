@@ -217,6 +217,26 @@ TEST(SimpleControlsTest, ClickingAPassiveControlRunsItsStepsThenItsClickAndNotTh
     }
 }
 
+TEST(SimpleControlsTest, APictureBoxsResizeRunsAfterQtsHandlerWhileTheWindowShows) {
+    RunDriven(QStringLiteral("ピクチャー1を作れ\n"
+                             "手順は　ピクチャー1の大きさが変わる\n"
+                             "　記録は、記録＆ピクチャー1の大きさ＆「/」\n"
+                             "終わり"),
+              [] {
+                  Settle();
+                  const QString before = Record();
+                  WidgetNamed(QStringLiteral("ピクチャー1"))->resize(80, 60);
+                  // Queued: not inside Qt's resize handling.
+                  EXPECT_EQ(Record(), before);
+                  Settle();
+                  EXPECT_EQ(Record(), before + QStringLiteral("80，60/"));
+                  TheModel().MainWindow()->hide();
+                  WidgetNamed(QStringLiteral("ピクチャー1"))->resize(90, 70);
+                  Settle();
+                  EXPECT_EQ(Record(), before + QStringLiteral("80，60/"));
+              });
+}
+
 TEST(SimpleControlsTest, KeyStatesFollowTheKeysOurWindowsReceived) {
     RunDriven(QStringLiteral("手順は　キーボードAを押す\n"
                              "　記録は、記録＆「押」＆キー状態（「A」）＆キー状態（「a」）＆"
