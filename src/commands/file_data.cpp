@@ -52,10 +52,12 @@ void ReportSaveFailure(Runtime& rt, const QString& file, const FileOutcome& outc
     }
 }
 
-// Pictures are saved by the graphics system, which is not part of this runtime yet.
+// Pictures are saved by the graphics system, which is not part of this runtime yet. Only
+// the objects that hold a picture are pictures here: a button or a text box named in
+// front of を is saved as its value.
 bool ReportsPictureObject(Runtime& rt) {
     ObjectSystem* objects = Objects(rt);
-    if (!objects || !objects->Exists(rt, rt.ArgWo)) return false;
+    if (!objects || !objects->HoldsPicture(rt, rt.ArgWo)) return false;
     ReportErrorText(rt, QStringLiteral("絵を保存する命令はまだ使えません。{ch}%1"), kStyleStop,
                     rt.ArgWo);
     return true;

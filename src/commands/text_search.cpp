@@ -198,7 +198,9 @@ std::optional<SortPermutation> ReadingPermutation(Runtime& rt, const SortItems& 
             ReportError(rt, kMessageNoReading, kStyleStop, problem);
             return std::nullopt;
         }
-        readings.push_back(std::move(*reading));
+        // A word the dictionary has no reading for keeps its own kana: katakana are
+        // read as the hiragana the other readings are written in, so カ sorts with か.
+        readings.push_back(ToHiragana(*reading));
     }
     return ShellOrder(std::vector<QStringView>(readings.begin(), readings.end()));
 }
@@ -257,13 +259,30 @@ void Sort(Runtime& rt) {
 
 // ---- 検索 and the object forms ---------------------------------------------------------
 
-// The object forms: a text object or a list box searched, the replace dialog. They
-// come with the objects; until then an existing object says so, and a name that is no
-// object gives the message of the language.
-void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& fromArgument,
-                        const QString& what) {
+// The kinds whose object forms are not built yet: the list box and the text objects
+// are searched, the browser goes to its search page, the text objects get the replace
+// dialog. Any other object, or none, is the message of the language.
+const char16_t* const kSearchedKinds[] = {u"リスト", u"テキスト", u"文章テキスト", u"拡張テキスト",
+                                          u"ブラウザ"};
+const char16_t* const kReplacedKinds[] = {u"テキスト", u"文章テキスト", u"拡張テキスト"};
+
+// The kind name of the object so named (ボタン1 gives ボタン), or "" when there is none.
+QString KindOfObject(Runtime& rt, const QString& name) {
     ObjectSystem* objects = Objects(rt);
-    if (objects && !objectName.isEmpty() && objects->Exists(rt, objectName)) {
+    if (!objects || name.isEmpty()) return QString();
+    QString kind = objects->KindNameOf(rt, objects->FindObject(rt, name));
+    while (!kind.isEmpty() && kind.back().isDigit())
+        kind.chop(1);
+    return kind;
+}
+
+template <size_t N>
+void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& fromArgument,
+                        const QString& what, const char16_t* const (&kinds)[N]) {
+    const QString kind = KindOfObject(rt, objectName);
+    const bool served = std::any_of(std::begin(kinds), std::end(kinds),
+                                    [&kind](const char16_t* k) { return kind == QStringView(k); });
+    if (served) {
         ReportErrorText(
             rt,
             QStringLiteral("オブジェクトの") + what + QStringLiteral("はまだ使えません。{ch}%1"),
@@ -277,7 +296,8 @@ void Search(Runtime& rt) {
     const QString from = FromArgument(rt);
     const QString list = WithAsciiCommas(GetVariable(rt, from));
     if (!list.contains(u',')) {
-        ObjectFormNotReady(rt, from.isEmpty() ? rt.ArgWo : from, from, QStringLiteral("検索"));
+        ObjectFormNotReady(rt, from.isEmpty() ? rt.ArgWo : from, from, QStringLiteral("検索"),
+                           kSearchedKinds);
         return;
     }
     const QString wanted = ValueOf(rt, rt.ArgWo);
@@ -293,7 +313,7 @@ void Search(Runtime& rt) {
 
 void ReplaceInObject(Runtime& rt) {
     const QString from = FromArgument(rt);
-    ObjectFormNotReady(rt, from, from, QStringLiteral("置き換え"));
+    ObjectFormNotReady(rt, from, from, QStringLiteral("置き換え"), kReplacedKinds);
 }
 
 // ---- Patterns ------------------------------------------------------------------------

@@ -64,9 +64,12 @@ int16_t ReportErrorText(Runtime& rt, const QString& message, int style, const QS
     return Show(rt, message, style, insert, word);
 }
 
-bool ConfirmCommand(Runtime& rt) {
-    QString statement = rt.MarkedSentence;
-    statement.remove(kMarker);
+bool ConfirmCommand(Runtime& rt, const QString& subject) {
+    QString statement = subject;
+    if (statement.isEmpty()) {
+        statement = rt.MarkedSentence;
+        statement.remove(kMarker);
+    }
     if (rt.SecurityEnabled == 0) {
         ReportError(rt, 99, kStyleStop, statement);
         return false;
@@ -85,6 +88,10 @@ bool ConfirmCommand(Runtime& rt) {
 
 bool GuardedCommandAllowed(Runtime& rt) {
     return rt.TrustedRun || ConfirmCommand(rt);
+}
+
+bool GuardedFunctionAllowed(Runtime& rt, const QString& words) {
+    return rt.TrustedRun || ConfirmCommand(rt, words);
 }
 
 void SetErrorSetting(Runtime& rt, const QString& value) {

@@ -25,9 +25,15 @@ int16_t ReportErrorText(Runtime& rt, const QString& message, int style, const QS
                         const QString& word = {});
 
 // True when a guarded command may run: refuses, asks or allows by the security setting.
-bool ConfirmCommand(Runtime& rt);
+// The refusal and the question name `subject`, or the statement being executed when it
+// is empty.
+bool ConfirmCommand(Runtime& rt, const QString& subject = {});
 // The check every guarded command makes: trusted runs are not asked.
 bool GuardedCommandAllowed(Runtime& rt);
+// The same check for a guarded function. A function runs inside an expression, often
+// in an assignment, which leaves the registers of the last command statement behind:
+// the question names `words`, the function as the program wrote it.
+bool GuardedFunctionAllowed(Runtime& rt, const QString& words);
 // The setting エラー: 表示, 続ける, 無視 or the name of an error procedure.
 void SetErrorSetting(Runtime& rt, const QString& value);
 

@@ -30,6 +30,13 @@ class ObjectSystem {
         (void)name;
         return nullptr;
     }
+    // Whether `name` is an object whose picture 保存 saves: a window, a picture box or an
+    // image. Any other object is saved as the text its name evaluates to.
+    virtual bool HoldsPicture(Runtime& rt, const QString& name) {
+        (void)rt;
+        (void)name;
+        return false;
+    }
     // The kind name and number of an object (ボタン1, a window's name), or "".
     virtual QString KindNameOf(Runtime& rt, const QObject* object) {
         (void)rt;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/errors.h"
 #include "core/runtime.h"
@@ -58,13 +59,22 @@ QString DecodeBody(const QByteArray& bytes, const QString& contentType) {
     return DecodeCp932(bytes);
 }
 
+// The report names the address alone, as programs that compare it expect; why the
+// download failed goes to the diagnostic stream when VORNELIA_DOWNLOAD_LOG is set.
+void LogFailure(const QString& url, const QString& failure) {
+    if (qEnvironmentVariableIsEmpty("VORNELIA_DOWNLOAD_LOG")) return;
+    const QString line =
+        QStringLiteral("ＨＴＴＰでダウンロード: ") + url + QStringLiteral(": ") + failure + u'\n';
+    std::fputs(line.toUtf8().constData(), stderr);
+}
+
 void DownloadText(Runtime& rt) {
     const QString url = SingleArgument(rt);
     const DownloadResult result = HttpDownload(url, AgentName(), DownloadLimitsFromEnvironment(),
                                                [&rt] { return rt.StopRequested != 0; });
     if (!result.ok) {
-        ReportError(rt, kMessageCannotOpen, kStyleStop,
-                    url + QStringLiteral("（") + result.failure + QStringLiteral("）"), url);
+        LogFailure(url, result.failure);
+        ReportError(rt, kMessageCannotOpen, kStyleStop, url);
         rt.FunctionResult.clear();
         return;
     }

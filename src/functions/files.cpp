@@ -105,7 +105,7 @@ void ReportReadFailure(Runtime& rt, const QString& path, const FileOutcome& outc
                     rt.FunctionArg);
         return;
     }
-    ReportErrorText(rt, QStringLiteral("%1を開くことができません。{ch}") + outcome.description,
+    ReportErrorText(rt, QStringLiteral("%1を開くことができません。\r") + outcome.description,
                     kStyleExclamation, path, rt.FunctionArg);
 }
 
@@ -184,12 +184,15 @@ void FileSearch(Runtime& rt) {
     }
     const QString path = SingleArgument(rt);
     QString pattern = FileNameOf(path).toLower();
-    // A plain search knows only "*" and "?"; "*.*" is every name, dotted or not.
+    // A plain search knows only "*" and "?"; "*.*" is every name, dotted or not, and a
+    // pattern ending in "." (such as "*.") asks for names without an extension.
     if (pattern.isEmpty() || pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+    const bool withoutExtension = pattern.size() > 1 && pattern.endsWith(u'.');
+    if (withoutExtension) pattern.chop(1);
     EndSearch();
     if (const auto entries = ListDirectory(SearchFolder(path))) {
         for (const DirectoryEntry& entry : *entries)
-            if (!entry.folder &&
+            if (!entry.folder && !(withoutExtension && entry.name.contains(u'.')) &&
                 MatchesPattern(entry.lowerName, pattern, WildcardRules::StarQuery).value_or(false))
                 Search().names.append(entry.name);
     }
@@ -430,12 +433,7 @@ void ProgramsFolder(Runtime& rt) {
 }
 // What starts with the session is for trusted programs and those the user lets through.
 void StartupFolder(Runtime& rt) {
-    // The question names what is asked for, not the statement around the call.
-    const QString statement =
-        std::exchange(rt.MarkedSentence, QStringLiteral("スタートアップフォルダ"));
-    const bool allowed = GuardedCommandAllowed(rt);
-    rt.MarkedSentence = statement;
-    if (!allowed) return;
+    if (!GuardedFunctionAllowed(rt, QStringLiteral("スタートアップフォルダ"))) return;
     rt.FunctionResult = SpecialFolderPath(SpecialFolder::Startup);
 }
 void SendToFolder(Runtime& rt) {

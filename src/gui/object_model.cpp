@@ -88,6 +88,15 @@ QObject* GuiObjects::FindObject(Runtime&, const QString& name) {
     return Find(name, true);
 }
 
+bool GuiObjects::HoldsPicture(Runtime&, const QString& name) {
+    const QObject* object = Find(name, true);
+    if (!object) return false;
+    if (qobject_cast<const VornWindow*>(object)) return true;
+    const ObjectData* data = DataOf(object);
+    return data && data->kind &&
+           (data->kind->id == KindId::Picture || data->kind->id == KindId::Image);
+}
+
 std::optional<bool> GuiObjects::RunExtensionCommand(Runtime&, const QString&, const QString&,
                                                     const QString&) {
     // Extension components come with the plugins; until then no subject is one.

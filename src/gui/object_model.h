@@ -54,6 +54,7 @@ class GuiObjects final : public ObjectSystem {
     QString ReadProperty(Runtime& rt, const QString& fullText) override;
     bool Exists(Runtime& rt, const QString& name) override;
     QObject* FindObject(Runtime& rt, const QString& name) override;
+    bool HoldsPicture(Runtime& rt, const QString& name) override;
     std::optional<bool> RunExtensionCommand(Runtime& rt, const QString& subject,
                                             const QString& verb, const QString& noun) override;
     bool ApplyBrowserCommand(Runtime& rt) override;

@@ -98,10 +98,12 @@ void WriteRegistry(Runtime& rt, const QString& path, const QString& value) {
 
 // The value, or the default for a missing value and one longer than the platform reads.
 // A refused confirmation reads as empty; a reported path gives nothing.
-std::optional<QString> ReadRegistry(Runtime& rt, const QString& path, const QString& fallback) {
+// `call` is the function as the program wrote it, which the confirmation names.
+std::optional<QString> ReadRegistry(Runtime& rt, const QString& path, const QString& fallback,
+                                    const QString& call) {
     const std::optional<RegistryPath> parsed = ParseRegistryPath(rt, path);
     if (!parsed) return std::nullopt;
-    if (!GuardedCommandAllowed(rt)) return QString();
+    if (!GuardedFunctionAllowed(rt, call)) return QString();
     const std::optional<QString> value = RegistryStore().ReadString(parsed->key, parsed->name);
     if (!value || EncodeCp932(*value).size() > kRegistryReadLimit) return fallback;
     return CutAtZero(*value);
@@ -133,14 +135,17 @@ void WriteSettingsFile(Runtime& rt, const QString& section, const QString& key,
     QString why;
     // Writing an INI file writes a file the program names, anywhere: guarded like every
     // other file write.
+    // The message stands alone, as programs that show or compare it expect; the file
+    // name is the word an error procedure sees.
     if (path.isEmpty() || !GuardedCommandAllowed(rt) ||
         !WriteIniValue(path, section, key, value, why))
-        ReportErrorText(rt, failed + QStringLiteral("{ch}%1"), kStyleStop,
-                        rt.Settings.SettingsFileName);
+        ReportErrorText(rt, failed, kStyleStop, {}, rt.Settings.SettingsFileName);
 }
 
 std::optional<QString> ReadSettingsFile(Runtime& rt, const QString& section, const QString& key,
                                         const QString& fallback) {
+    // No entry has an empty name: the default, as for any name the file lacks.
+    if (section.isEmpty() || key.isEmpty()) return fallback;
     if (!UsableIniNames(rt, section, key)) return std::nullopt;
     const QString path = IniFilePath(rt.Settings.SettingsFileName);
     if (path.isEmpty()) return fallback;
@@ -195,6 +200,7 @@ void StoreSetting(Runtime& rt) {
 // 設定（path，default）: the stored text, or the default. After a report the result is
 // not set.
 void ReadSettingValue(Runtime& rt) {
+    const QString call = QStringLiteral("設定（") + rt.FunctionArg + u'）';
     QStringList arguments{QString(), QString()};
     SplitArguments(rt, rt.FunctionArg, false, arguments);
     const QString fallback = arguments[1].isEmpty() ? QString() : ValueOf(rt, arguments[1]);
@@ -206,7 +212,7 @@ void ReadSettingValue(Runtime& rt) {
     const QString store = pieces.at(0);
     std::optional<QString> result;
     if (store == kRegistryStore)
-        result = ReadRegistry(rt, pieces.at(1), fallback);
+        result = ReadRegistry(rt, pieces.at(1), fallback, call);
     else if (store == kSettingsFileStore)
         result = ReadSettingsFile(rt, pieces.at(1), Piece(pieces, 2), fallback);
     else

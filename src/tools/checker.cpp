@@ -319,12 +319,20 @@ class Checker {
         }
         if (node.label || line.isEmpty()) return;  // the walk never runs a label line
         if (node.ifRole == IfRole::End) {
-            if (!openIfs_.empty()) openIfs_.pop_back();
+            if (openIfs_.empty())
+                Warn(i, QStringLiteral("「もし終わり」の前に、それが終える「もし」がありません。"));
+            else
+                openIfs_.pop_back();
             return;
         }
         if (node.ifRole == IfRole::Otherwise) return;
         if (node.kind == LineKind::LoopClosing) {
-            if (!openLoops_.empty()) openLoops_.pop_back();
+            if (openLoops_.empty())
+                Warn(
+                    i,
+                    QStringLiteral("「%1」の前に、それが終える「繰り返」がありません。").arg(line));
+            else
+                openLoops_.pop_back();
             return;
         }
         if (node.ifRole == IfRole::OtherwiseIf) {
@@ -471,6 +479,9 @@ class Checker {
                 for (const QString& piece : SplitArgumentPieces(argWo))
                     objects_.insert(Key(piece));
                 return;
+            case kOrder:
+                CheckOrder(argWo, argHe, line);
+                return;
             case kDeclare:
             case kUse:
                 // Declarations bind words of their own: their callers cannot be told from
@@ -485,6 +496,20 @@ class Checker {
                 CheckValue(piece, line);
         // A command's へ-argument may be the variable it stores into.
         if (command != kDisplay && command != kOrder) Assign(argHe, line);
+    }
+
+    // 命令 to the interpreter runs its を-argument as a statement: a literal one is checked
+    // as one; a statement made at run time may give any name a value, so names are then
+    // not checked at all, as after a declaration.
+    void CheckOrder(const QString& argWo, const QString& argHe, int line) {
+        if (ToHalfWidth(argHe) != QStringLiteral("Vorn")) {
+            CheckValue(argWo, line);
+            return;
+        }
+        if (IsQuoted(argWo) && argWo.indexOf(u'［') < 0)
+            CheckText(argWo.mid(1, argWo.size() - 2), line);
+        else
+            declares_ = true;
     }
 
     // The dictionary number of a command word, as the executor finds it; -1 for none.
@@ -518,8 +543,11 @@ class Checker {
         ExtractParticleArgs(rt_, slots);
         const QString body = rt_.ArgWo;
         const QString counter = rt_.ArgHe;
-        for (const QString& bound : {slots[0], slots[2], slots[3]})
+        // A bound is taken as a number, so a bare word there is a name that must have one.
+        for (const QString& bound : {slots[0], slots[2], slots[3]}) {
+            if (LooksLikeName(Trim(bound))) reads_.push_back({Trim(bound), line});
             CheckValue(bound, line);
+        }
         if (counter != QStringLiteral("永遠") && slots[1] != QStringLiteral("永遠"))
             Assign(counter, line);
         if (body.isEmpty()) {
@@ -546,10 +574,20 @@ class Checker {
         QString work = text;
         work.replace(u' ', u'　');
         const qsizetype nara = work.indexOf(QStringLiteral("なら"));
-        if (nara < 0) return;
+        if (nara < 0) {
+            Warn(line, Message(2));
+            return;
+        }
         const qsizetype space = work.lastIndexOf(u'　', nara);
-        if (space < 0) return;
+        if (space < 0) {
+            Warn(line, Message(7));
+            return;
+        }
         const QString word = work.mid(space + 1, nara - space - 1);
+        if (!IsComparisonWord(word)) {
+            Warn(line, Message(2));
+            return;
+        }
         // Only the words of size (以上, より上 …) compare without the operators.
         const bool equalMode = word.isEmpty() || word == QStringLiteral("でない") ||
                                word == QStringLiteral("のどれか");
@@ -574,6 +612,11 @@ class Checker {
                           line);
             CheckText(after(otherwise, 5), line);
         }
+    }
+
+    // The words a もし may put in front of なら; any other stops the statement.
+    static bool IsComparisonWord(const QString& word) {
+        return word.isEmpty() || kComparisonWords.contains(word);
     }
 
     void CheckCondition(const QString& condition, bool operatorsApply, int line) {
@@ -809,6 +852,8 @@ class Checker {
         }
         for (const SettingAssignment& setting : settingAssignments_) {
             if (assigned_.contains(Key(setting.name))) continue;
+            // タイトル, 作業フォルダ … are also functions that give the setting back.
+            if (InDictionary(kFunctionTable, setting.name)) continue;
             const bool read = std::any_of(reads_.begin(), reads_.end(), [&](const Read& r) {
                 return Key(r.name) == Key(setting.name);
             });

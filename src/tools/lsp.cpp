@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dictionaries.h"
+#include "platform/encoding.h"
 #include "tools/checker.h"
 
 namespace vorn {
@@ -112,8 +113,14 @@ std::vector<KnownWord> ProgramWords(const QString& text) {
     return words;
 }
 
+// The lines as the editor shows them, tabs and all: positions are counted in these (the
+// lines a run reads have their tabs removed, which would shift every column after one).
+QStringList EditorLines(const QString& text) {
+    return NormalizeLineEnds(text).split(QStringLiteral("\r\n"));
+}
+
 QString LineOf(const QString& text, int line) {
-    const QStringList lines = ProgramLinesOf(text);
+    const QStringList lines = EditorLines(text);
     return line >= 0 && line < lines.size() ? lines[line] : QString();
 }
 
@@ -219,7 +226,7 @@ QJsonObject InitializeResult() {
 QJsonObject LanguageServer::Diagnostics(const QString& uri) const {
     QJsonArray diagnostics;
     const QString text = documents_.value(uri);
-    const QStringList lines = ProgramLinesOf(text);
+    const QStringList lines = EditorLines(text);
     if (documents_.contains(uri)) {
         for (const CheckWarning& warning : CheckProgram(text)) {
             const int length =

@@ -1,7 +1,7 @@
 -- Drives `vornelia --lsp` through Neovim's own LSP client, headless: diagnostics from
 -- the checker, completion, hover, go-to-definition, and diagnostics following an edit.
--- Run by tests/scripts/lsp_neovim.sh with VORNELIA (the executable) and PROGRAM (a copy
--- of tests/lsp/sample.vorn) in the environment. Exits through :cq on the first failure.
+-- Run by tests/scripts/lsp_neovim.sh with VORNELIA (the executable), PROGRAM and WIDE
+-- (copies of tests/lsp/sample.vorn and tests/lsp/wide.vorn) in the environment. Exits through :cq on the first failure.
 
 local failures = {}
 local function check(ok, what)
@@ -95,6 +95,56 @@ vim.api.nvim_buf_set_lines(buf, line_of("固数＋1を表示") - 1, line_of("終
   { "個数＋1を表示", "始めへ飛べ" })
 local cleared = vim.wait(10000, function() return #vim.diagnostic.get(buf) == 0 end, 50)
 check(cleared, "diagnostics after the edit: " .. #vim.diagnostic.get(buf))
+
+-- A second document with CR LF line ends, tabs and characters outside the BMP: the
+-- client counts positions in UTF-16 units of its lines, and so must the server.
+vim.cmd("edit " .. vim.fn.fnameescape(os.getenv("WIDE")))
+local wide = vim.api.nvim_get_current_buf()
+check(vim.bo[wide].fileformat == "dos", "wide.vorn was not read with CR LF line ends")
+vim.lsp.buf_attach_client(wide, client_id)
+local function wide_line(text)
+  for i, line in ipairs(vim.api.nvim_buf_get_lines(wide, 0, -1, false)) do
+    if line == text then return i end
+  end
+  error("no line " .. text)
+end
+local function wide_cursor(text, word)
+  vim.api.nvim_win_set_cursor(0, { wide_line(text), string.find(text, word, 1, true) - 1 })
+end
+local function wide_request(method)
+  local answers = vim.lsp.buf_request_sync(wide, method, vim.lsp.util.make_position_params(), 10000)
+  for _, answer in pairs(answers or {}) do
+    if answer.result then return answer.result end
+  end
+  return nil
+end
+
+vim.wait(10000, function() return #vim.diagnostic.get(wide) >= 1 end, 50)
+local wide_diagnostics = vim.diagnostic.get(wide)
+check(#wide_diagnostics == 1, "wide.vorn: expected 1 diagnostic, got " .. #wide_diagnostics)
+if #wide_diagnostics == 1 then
+  local d = wide_diagnostics[1]
+  check(d.lnum == wide_line("\t無いへ飛べ") - 1, "wide.vorn: diagnostic on line " .. d.lnum)
+  check(d.col == 0 and d.end_col == #"\t無いへ飛べ",
+    "wide.vorn: diagnostic columns " .. d.col .. ".." .. tostring(d.end_col))
+end
+
+wide_cursor("「𠮷𠮷」を表示", "表示")
+local wide_hover = wide_request("textDocument/hover")
+check(wide_hover and wide_hover.contents.value:find("命令「表示」", 1, true) ~= nil,
+  "wide.vorn: hover on 表示: " .. vim.inspect(wide_hover))
+check(wide_hover and wide_hover.range.start.character == 7,
+  "wide.vorn: hover range of 表示: " .. vim.inspect(wide_hover and wide_hover.range))
+wide_cursor("\t𠮷野＝1", "𠮷野")
+wide_hover = wide_request("textDocument/hover")
+check(wide_hover and wide_hover.contents.value:find("変数「𠮷野」", 1, true) ~= nil,
+  "wide.vorn: hover on 𠮷野: " .. vim.inspect(wide_hover))
+
+wide_cursor("\t\t挨拶", "拶")
+vim.lsp.buf.definition()
+local want = wide_line("手順は　挨拶")
+check(vim.wait(10000, function() return vim.api.nvim_win_get_cursor(0)[1] == want end, 50),
+  "wide.vorn: definition of 挨拶 went to line " .. vim.api.nvim_win_get_cursor(0)[1])
 
 vim.lsp.stop_client(client_id)
 vim.wait(5000, function() return vim.lsp.get_client_by_id(client_id) == nil end, 50)

@@ -82,15 +82,17 @@ own=$PORT
 
 # check WHAT URL WANT_STDOUT WANT_IN_STDERR [ENV=VALUE…] — runs ＨＴＴＰでダウンロード of
 # the URL; the body is shown between brackets. With WANT_IN_STDERR empty the run must
-# be clean (status 0, no stderr); otherwise stderr must hold that text, message 204 must
-# be reported and the status be 1.
+# be clean (status 0, no stderr); otherwise stderr must hold that text (the reason, which
+# VORNELIA_DOWNLOAD_LOG writes), message 204 must be reported naming the address alone,
+# and the status be 1.
 check() {
     local what=$1 url=$2 want_out=$3 want_err=$4
     shift 4
     # Assigned first: in a 表示 statement the で of the name would mark its で-argument.
     printf 'Ｂは、ＨＴＴＰでダウンロード（「%s」）\n「[」＆Ｂ＆「]」を表示\n' "$url" >"$work/case.vorn"
     local out status
-    out=$(env "$@" timeout 60 "$exe" --console "$work/case.vorn" 2>"$work/stderr" </dev/null)
+    out=$(env VORNELIA_DOWNLOAD_LOG=1 "$@" timeout 60 "$exe" --console "$work/case.vorn" \
+        2>"$work/stderr" </dev/null)
     status=$?
     [ "$out" == "$want_out" ] || fail "$what: stdout '$out', expected '$want_out'"
     if [ -z "$want_err" ]; then
@@ -100,7 +102,8 @@ check() {
         [ "$status" == 1 ] || fail "$what: exit status $status, expected 1"
         grep -qF -- "$want_err" "$work/stderr" || fail "$what: stderr lacks '$want_err': $(cat "$work/stderr")"
         grep -qF "エラー番号204］" "$work/stderr" || fail "$what: not message 204: $(cat "$work/stderr")"
-        grep -qF -- "$url" "$work/stderr" || fail "$what: the report does not name the address"
+        grep -qxF -- "${url}が見つかりません。" "$work/stderr" ||
+            fail "$what: the report does not name the address alone: $(cat "$work/stderr")"
     fi
 }
 
@@ -125,5 +128,13 @@ check "https with a certificate file that is missing" "https://127.0.0.1:$tls/he
 check "proxy" "http://vornelia-proxy.invalid/page.txt" "[through the proxy]" "" \
     http_proxy="http://127.0.0.1:$plain"
 check "another scheme" "ftp://127.0.0.1:$plain/hello.txt" "[]" "http: か https: で始まるアドレスではありません"
+
+# Without VORNELIA_DOWNLOAD_LOG the report is the message alone, byte for byte.
+printf 'Ｂは、ＨＴＴＰでダウンロード（「%s」）\n「[」＆Ｂ＆「]」を表示\n' "$base/missing.txt" >"$work/case.vorn"
+out=$(env -u VORNELIA_DOWNLOAD_LOG timeout 60 "$exe" --console "$work/case.vorn" 2>"$work/stderr" </dev/null)
+printf '%sが見つかりません。\nファイル名に「\\」が含まれる場合カッコ（「 」）でファイル名を囲う必要があります。\n［1行目　エラー番号204］\n' \
+    "$base/missing.txt" >"$work/want"
+[ "$out" == "[]" ] || fail "quiet report: stdout '$out'"
+cmp -s "$work/stderr" "$work/want" || fail "quiet report: stderr $(od -c "$work/stderr" | head -20)"
 
 exit $failed

@@ -55,6 +55,57 @@ if command -v xmllint >/dev/null; then
         xmllint --noout "$prefix/$xml" || fail "$xml is not well-formed"
     done
 fi
+# The icon renders at the sizes a desktop asks for: the size asked, a drawn centre and
+# more than one colour (a broken drawing comes out empty or in one flat colour).
+if command -v rsvg-convert >/dev/null; then
+    for size in 48 256; do
+        png=$work/icon-$size.png
+        if ! rsvg-convert -w $size -h $size "$prefix/share/icons/hicolor/scalable/apps/vornelia.svg" \
+            -o "$png"; then
+            fail "the icon does not render at $size px"
+            continue
+        fi
+        python3 - "$png" $size <<'PYTHON' || fail "the icon at $size px: see above"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+size = int(sys.argv[2])
+width, height, depth, kind = struct.unpack(">IIBB", data[16:26])
+if (width, height, depth, kind) != (size, size, 8, 6):
+    sys.exit(f"{width}x{height}, depth {depth}, colour type {kind}")
+raw, at = b"", 8
+while at < len(data):
+    length, chunk = struct.unpack(">I4s", data[at:at + 8])
+    if chunk == b"IDAT":
+        raw += data[at + 8:at + 8 + length]
+    at += 12 + length
+raw = zlib.decompress(raw)
+stride, rows, previous = width * 4, [], bytearray(width * 4)
+for y in range(height):
+    line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+    kind, row = line[0], bytearray(line[1:])
+    for x in range(stride):
+        a = row[x - 4] if x >= 4 else 0
+        b = previous[x]
+        c = previous[x - 4] if x >= 4 else 0
+        if kind == 1: row[x] = (row[x] + a) & 255
+        elif kind == 2: row[x] = (row[x] + b) & 255
+        elif kind == 3: row[x] = (row[x] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(row)
+    previous = row
+centre = rows[size // 2][size // 2 * 4:size // 2 * 4 + 4]
+colours = {bytes(row[x:x + 4]) for row in rows for x in range(0, stride, 4) if row[x + 3] == 255}
+if centre[3] != 255:
+    sys.exit("the centre is not drawn")
+if len(colours) < 3:
+    sys.exit(f"only {len(colours)} opaque colours")
+PYTHON
+    done
+fi
+
 # The caches were brought up to date by the install (where their tools exist).
 if command -v update-mime-database >/dev/null; then
     grep -qx 'text/x-vornelia:\*.vorn' <(cut -d: -f2- "$prefix/share/mime/globs2") ||

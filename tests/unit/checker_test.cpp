@@ -98,6 +98,33 @@ const CheckCase kCases[] = {
      u"Ａ＝５\nＡが　３以上なら　「x」を表示",
      {u"2:比べる言葉「以上」"}},
     {"もし without its space", u"Ａ＝５\nもしＡ＝５　なら　「x」を表示", {u"2:比べる言葉「なら」"}},
+    {"もし whose word before なら compares nothing",
+     u"Ａ＝５\nもし　Ａが　３以上なら　「x」を表示\nもし　Ａが　1から9なら　「y」を表示",
+     {u"2:もし命令の文法が間違っています", u"3:もし命令の文法が間違っています"}},
+    {"もし without a space in front of なら",
+     u"Ａ＝1\nもし　Ａ＝1なら　「x」を表示",
+     {u"2:文法が正しくありません。スペースがありません"}},
+    {"もし without なら",
+     u"Ａ＝1\nもし　Ａ＝1　「x」を表示",
+     {u"2:もし命令の文法が間違っています"}},
+    {"misspelt loop bounds",
+     u"Ｎ＝3\nＩに1からＭまで繰り返\n繰り返し終わり\nＮＮ回繰り返\n繰り返し終わり",
+     {u"2:「Ｍ」はどこでも", u"4:「ＮＮ」はどこでも"}},
+    {"misspelt parameter in a procedure body",
+     u"手順は　二倍（［数］を）\n　　二倍は　かず＊2\n終わり\n5を二倍",
+     {u"2:「かず」はどこでも"}},
+    {"misspelt name in a statement given to the interpreter",
+     u"「Ｘ＝Ｙ＋1」をVornに命令",
+     {u"1:「Ｙ」はどこでも"}},
+    {"setting word that is no function assigned and read back",
+     u"エラーは　続ける\n「［エラー］」を表示",
+     {u"1:「エラー」は設定の言葉です"}},
+    {"block ends without their beginning",
+     u"「x」を表示\nもし終わり\n繰り返し終わり\n手順は　一\n　　繰り返しの終わり\n終わり\n一",
+     {u"2:「もし終わり」の前に", u"3:「繰り返し終わり」の前に", u"5:「繰り返しの終わり」の前に"}},
+    {"a loop left open inside a もし block takes its もし終わり",
+     u"Ａ＝1\nもし　Ａ＝1　なら\n　　3回繰り返\n　　　　「x」を表示\nもし終わり",
+     {u"3:「繰り返し終わり」がありません"}},
     {"several faults, in line order",
      u"Ｙ＝Ｘ＊２\n無いへ飛べ\n3回繰り返",
      {u"1:「Ｘ」はどこでも", u"2:無い：というラベル", u"3:「繰り返し終わり」"}},
@@ -126,6 +153,63 @@ const CheckCase kCases[] = {
      {}},
     {"element assignments", u"Ｌ（1）＝5\nＬ（2）＝Ｌ（1）＋1\n「［Ｌ（2）］」を表示", {}},
     {"names in any width and letter case", u"ｘ＝1\n「［Ｘ＋１］」を表示", {}},
+    {"half-width names in any case",
+     u"count = 3\ntotal = count * 2\n「［total］」を表示\nＣＯＵＮＴ＋1を表示",
+     {}},
+    {"loop counters by に and へ, read after the loop",
+     u"Ｎ＝3\nＩに1からＮまで繰り返\n　　「［Ｉ］」を表示\n繰り返し終わり\nＫへ1から2まで繰り返\n"
+     u"　　Ｓ＝Ｋ＋Ｉ\n繰り返しの終わり\n「［Ｓ＋Ｊ＋Ｉ］」を表示\nＪに2回繰り返\n繰り返し終わり",
+     {}},
+    {"one-line loops with a counter and a body that counts",
+     u"「「［Ｉ］」を表示」をＩに1から3まで繰り返\nＴ＝0\n「Ｔに足せ」を3回繰り返\n「［Ｔ］」を表"
+     u"示",
+     {}},
+    {"a loop for ever left from a one-line もし",
+     u"Ｎ＝0\n永遠に繰り返\n　　Ｎに足せ\n　　もし　Ｎ＞＝3　なら　繰り返しからぬける\n繰り返し終わ"
+     u"り\n"
+     u"「［Ｎ］」を表示",
+     {}},
+    {"parameters of every particle",
+     u"手順は　旅（［人］が，［出発］から，［到着］まで，［乗り物］で，［友］と，［荷物］を，［宛先"
+     u"］へ）\n"
+     u"　　「［人］［出発］［到着］［乗り物］［友］［荷物］［宛先］」を表示\n"
+     u"　　Ｘ＝人＆出発＆到着＆乗り物＆友＆荷物＆宛先\n終わり\n"
+     u"私が東京から大阪まで電車で彼と鞄を家へ旅\n手順は　置く（［物］を，［場所］に）\n"
+     u"　　「［物］→［場所］」を表示\n終わり\n本を机に置く",
+     {}},
+    {"the procedure's own name holds its argument and its result",
+     u"手順は　挨拶\n　　「こんにちは［挨拶］さん」を表示\n終わり\n「太郎」を挨拶\n手順は　三倍\n"
+     u"　　三倍は　三倍＊3\n終わり\nＸ＝三倍（4）＋1\n「［Ｘ］」を表示",
+     {}},
+    {"a name given its value inside a procedure, a recursion",
+     u"手順は　準備\n　　合計は　0\n終わり\n準備\n合計に足せ\n「［合計］」を表示\n"
+     u"手順は　数える（［ｎ］を）\n　　もし　ｎ＞0　なら　ｎ－1を数える\n終わり\n3を数える",
+     {}},
+    {"足せ and 交換 give a value to a name that had none",
+     u"Ｚに足せ\n「［Ｚ＊2］」を表示\nＰ＝1\nＰとＱを交換\n「［Ｑ＋1］」を表示",
+     {}},
+    {"それ after 計算", u"1＋2を計算\nＲ＝それ＋1\n「［Ｒ］［応答］」を表示", {}},
+    {"setting words that are functions read back",
+     u"作業フォルダは　「/"
+     u"tmp」\n「［作業フォルダ］」を表示\nタイトルは　「題」\nＡ＝タイトル＆「!」\n"
+     u"「［タイトル］」を表示",
+     {}},
+    {"statements given to the interpreter",
+     u"「Ｘ＝5」をVornに命令\n「［Ｘ＋1］」を表示\nＳ＝「Ｙ＝1」\nＳをＶｏｒｎに命令\n「［Ｙ＋1］」"
+     u"を表示",
+     {}},
+    {"indices, interpolated arithmetic and nested calls",
+     u"Ａ＝「a,b,"
+     u"c」\nＩ＝2\n「［Ａ（Ｉ）］［Ａ（Ｉ＋1）］［Ｉ＊3］」を表示\nＴ＝左（右（Ａ，4），2）＆「!"
+     u"」\n"
+     u"「［Ｔ］」を表示",
+     {}},
+    {"もし forms: 他でもし, でないなら, words with their space, ranges",
+     u"Ａ＝5\nもし　Ａ＞3　なら\n　　Ｂ＝1\n他でもし　Ａ＝3　なら\n　　Ｂ＝2\n他なら\n　　Ｂ＝3\nも"
+     u"し終わり\n"
+     u"もし　Ａ＝5　なら　Ｃ＝1　でないなら　Ｃ＝2\nもし　Ａが　10　より下なら　「小」を表示\n"
+     u"もし　Ａが　1　から　9　なら　「中」を表示\n「［Ｂ＋Ｃ］」を表示",
+     {}},
     {"a procedure called before its head", u"挨拶\n手順は　挨拶\n　　「やあ」を表示\n終わり", {}},
     {"a procedure named by the whole statement",
      u"手順は　ボタン1をクリック\n　　「押した」を表示\n終わり\nボタン1をクリック",
@@ -153,7 +237,7 @@ const CheckCase kCases[] = {
      {}},
     {"sentences split at 。", u"Ａ＝1。Ｂ＝Ａ＋1。「［Ｂ］」を表示", {}},
     {"comparison words inside もし and 判別",
-     u"Ａ＝５\nもし　Ａが　３以上なら　「x」を表示\n「［判別（Ａ＞３，「a」，「b」）］」を表示",
+     u"Ａ＝５\nもし　Ａが　３　以上なら　「x」を表示\n「［判別（Ａ＞３，「a」，「b」）］」を表示",
      {}},
     {"a word holding なら", u"さようならを表示\n「なら」を表示", {}},
     {"empty program", u"", {}},

@@ -204,6 +204,7 @@ class OnePictureObject : public ObjectSystem {
     void AssignProperty(Runtime&, const QString&, const QString&) override {}
     QString ReadProperty(Runtime&, const QString&) override { return kNotFound; }
     bool Exists(Runtime&, const QString& name) override { return name == QStringLiteral("絵1"); }
+    bool HoldsPicture(Runtime& rt, const QString& name) override { return Exists(rt, name); }
     std::optional<bool> RunExtensionCommand(Runtime&, const QString&, const QString&,
                                             const QString&) override {
         return std::nullopt;

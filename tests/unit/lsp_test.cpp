@@ -82,5 +82,57 @@ TEST(LanguageServer, FollowsDocumentsAndTheLifeCycle) {
     EXPECT_EQ(abrupt.ExitStatus(), 1) << "exit without shutdown";
 }
 
+// Positions count UTF-16 code units of the line as the editor holds it: a character
+// outside the BMP counts two, a tab counts one, and CR LF ends a line like LF.
+TEST(LanguageServer, CountsPositionsInUtf16UnitsOfTheEditorsLines) {
+    LanguageServer server;
+    server.Handle(Request(1, "initialize"));
+    const QString uri = "file:///positions.vorn";
+    const auto opened = server.Handle(Notification(
+        "textDocument/didOpen",
+        Document(uri, QString::fromUtf16(u"\t𠮷＝1\r\n「𠮷𠮷」を表示\r\n\t\t挨拶\r\n"
+                                         u"手順は　挨拶\r\n終わり\r\n\t無いへ飛べ\r\n"))));
+    ASSERT_EQ(opened.size(), 1u);
+    const QJsonArray diagnostics = Get(opened[0], {"params", "diagnostics"}).toArray();
+    ASSERT_EQ(diagnostics.size(), 1);
+    EXPECT_EQ(Get(diagnostics[0].toObject(), {"range", "start", "line"}).toInt(), 5);
+    EXPECT_EQ(Get(diagnostics[0].toObject(), {"range", "end", "character"}).toInt(), 6)
+        << "the whole line, its tab included";
+
+    struct HoverCase {
+        int line, character;
+        const char16_t* shows;  // the beginning of the hover text
+        int start, end;
+    };
+    const HoverCase cases[] = {
+        {1, 7, u"命令「表示」", 7, 9},  // after two characters of two units each
+        {1, 8, u"命令「表示」", 7, 9},
+        {2, 2, u"手順「挨拶」", 2, 4},  // after two tabs
+        {0, 1, u"変数「𠮷」", 1, 3},    // the name itself is two units long
+    };
+    int id = 2;
+    for (const HoverCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.line << ":" << c.character);
+        const QJsonObject at{
+            {"textDocument", QJsonObject{{"uri", uri}}},
+            {"position", QJsonObject{{"line", c.line}, {"character", c.character}}}};
+        const auto sent = server.Handle(Request(id++, "textDocument/hover", at));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(Get(sent[0], {"result", "contents", "value"})
+                        .toString()
+                        .startsWith(QString::fromUtf16(c.shows)))
+            << Get(sent[0], {"result", "contents", "value"}).toString().toStdString();
+        EXPECT_EQ(Get(sent[0], {"result", "range", "start", "character"}).toInt(), c.start);
+        EXPECT_EQ(Get(sent[0], {"result", "range", "end", "character"}).toInt(), c.end);
+    }
+
+    const QJsonObject onCall{{"textDocument", QJsonObject{{"uri", uri}}},
+                             {"position", QJsonObject{{"line", 2}, {"character", 3}}}};
+    const auto sent = server.Handle(Request(id, "textDocument/definition", onCall));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Get(sent[0], {"result", "range", "start", "line"}).toInt(), 3);
+    EXPECT_EQ(Get(sent[0], {"result", "range", "end", "character"}).toInt(), 6);
+}
+
 }  // namespace
 }  // namespace vorn

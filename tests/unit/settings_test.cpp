@@ -300,6 +300,40 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheRegistry) {
     EXPECT_EQ(ui_.questions[0], QStringLiteral("x"));
 }
 
+// A guarded function inside an assignment names itself in the question and in the
+// refusal, not the command statement before it (which an assignment leaves behind).
+TEST_F(EngineReadsTheFile, GuardedFunctionsNameThemselves) {
+    struct Case {
+        const char16_t* call;
+        const char16_t* words;
+    };
+    const Case cases[] = {
+        {u"スタートアップフォルダ", u"スタートアップフォルダ"},
+        {u"設定（「レジストリ」の「HKEY_CURRENT_USER\\Software\\T\\v」，「既定」）",
+         u"設定（「レジストリ」の「HKEY_CURRENT_USER\\Software\\T\\v」，「既定」）"},
+    };
+    const QString ask = U(u"次の命令を実行しますか？\rこの命令を実行しますか？\r");
+    const QString refused =
+        U(u"セキュリティが有効です。現在の設定では、以下の命令を実行できません。\r\n");
+    for (const Case& c : cases) {
+        const QString program =
+            U(u"「前の命令」を表示\r\nＡ＝「[」＆") + U(c.call) + U(u"＆「]」\r\nＡを表示");
+        const QString words = U(c.words);
+        SCOPED_TRACE(words.toStdString());
+
+        settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("1"));
+        RunUntrusted(program);
+        EXPECT_EQ(ui_.questions, (QStringList{U(u"前の命令"), ask + words, QStringLiteral("[]")}));
+
+        settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("0"));
+        RunUntrusted(program);
+        ASSERT_EQ(ui_.errors.size(), 1);
+        EXPECT_TRUE(ui_.errors[0].startsWith(refused + words + QStringLiteral("\r\n")))
+            << ui_.errors[0].toStdString();
+        EXPECT_EQ(ui_.questions, (QStringList{U(u"前の命令"), QStringLiteral("[]")}));
+    }
+}
+
 // A write into the INI file a program names is a file write: guarded too.
 TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheSettingsFile) {
     const QString ini = folders_.path() + QStringLiteral("/guarded.ini");
