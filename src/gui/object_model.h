@@ -132,6 +132,7 @@ class GuiObjects final : public ObjectSystem {
     bool ReportedAsComponent(const QString& name);
     QObject* ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                           QString& property, bool& subject);
+    QObject* InnerObject(const VornWindow& window, const PropertyPath& path);
     void UnloadWindows();
     void SaveSnapshot() const;
     void LoadMainWindow();

@@ -17,11 +17,13 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
@@ -165,12 +167,12 @@ int CursorNumberOf(const QString& value, QCursor& cursor) {
     } else if (const int32_t listed = LookupNumber(kCursorTable, value); listed >= 0 && !number) {
         result = listed;
     } else if (value.size() > 3) {
+        // A file that cannot be read still makes it a custom cursor (number 99, which
+        // reads back as the file name); it only shows as the arrow.
         bool ok = false;
         const QImage image = LoadPictureFile(value, &ok);
-        if (ok) {
-            cursor = QCursor(QPixmap::fromImage(image));
-            return 99;
-        }
+        cursor = ok ? QCursor(QPixmap::fromImage(image)) : QCursor(Qt::ArrowCursor);
+        return 99;
     }
     const int shape =
         result >= 0 && result < static_cast<int>(std::size(kCursorShapes)) ? result : 0;
@@ -216,11 +218,17 @@ void ApplyTabOrder(QWidget& changed) {
 
 // ---- Position and size -------------------------------------------------------------
 
+// Half of an odd difference goes to the even neighbour, as the language's whole-number
+// conversion does: 65 wide in 312 stands at 124, not 123.
+int16_t HalfOf(int difference) {
+    return Int16Of(std::nearbyint(difference / 2.0));
+}
+
 void Centre(QWidget& widget, bool horizontal, bool vertical) {
     const QSize inner = InnerSizeOfContainer(widget);
     QPoint at = widget.pos();
-    if (horizontal) at.setX(Int16Of((inner.width() - widget.width()) / 2));
-    if (vertical) at.setY(Int16Of((inner.height() - widget.height()) / 2));
+    if (horizontal) at.setX(HalfOf(inner.width() - widget.width()));
+    if (vertical) at.setY(HalfOf(inner.height() - widget.height()));
     widget.move(at);
 }
 
@@ -339,7 +347,11 @@ const PropertyEntry kCommonProperties[] = {
     {u"フォント名", [](PropertyContext& c) { return c.widget()->font().family(); },
      [](PropertyContext& c) { ChangeFont(c, [&](QFont& f) { f.setFamily(c.text()); }); }},
     {u"フォントサイズ",
-     [](PropertyContext& c) { return Number(qRound(c.widget()->font().pointSizeF())); },
+     [](PropertyContext& c) {
+         // Half points (10.5) read back as written.
+         const double size = c.widget()->font().pointSizeF();
+         return FormatNumber(size).value_or(Number(qRound(size)));
+     },
      [](PropertyContext& c) {
          if (c.value->number > 0)
              ChangeFont(c, [&](QFont& f) { f.setPointSizeF(c.value->number); });

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 #include "core/runtime.h"
 #include "gui/object_data.h"
@@ -450,13 +451,15 @@ void VornWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPointer<VornWindow> self(this);
     if (button == 2) RunWindowEvent(QStringLiteral("を右クリック"));
     if (self) RunWindowEvent(QStringLiteral("でマウスのボタンを上げる"));
-    if (self && button == 1 && rect().contains(event->position().toPoint())) {
+    const bool endsDoubleClick = std::exchange(doubleClicked_, false);
+    if (self && button == 1 && !endsDoubleClick && rect().contains(event->position().toPoint())) {
         RunWindowEvent(QStringLiteral("をクリック"));
         if (self) RunWindowEvent(QStringLiteral("を左クリック"));
     }
 }
 
 void VornWindow::mouseDoubleClickEvent(QMouseEvent*) {
+    doubleClicked_ = true;
     RunWindowEvent(QStringLiteral("をダブルクリック"));
 }
 

@@ -123,6 +123,29 @@ TEST(ObjectEventsTest, ADoubleClickOnAWindowRunsItsDoubleClick) {
     EXPECT_EQ(Record(), QStringLiteral("二回/"));
 }
 
+TEST(ObjectEventsTest, TheReleaseEndingADoubleClickIsNoSecondClick) {
+    RunDriven(
+        QStringLiteral("手順は　をクリック\n　記録は、記録＆「クリック/」\n終わり\n"
+                       "手順は　を左クリック\n　記録は、記録＆「左/」\n終わり\n"
+                       "手順は　をダブルクリック\n　記録は、記録＆「二回/」\n終わり\n"
+                       "手順は　でマウスのボタンを上げる\n　記録は、記録＆「上げる/」\n終わり\n"
+                       "手順は　でマウスのボタンを下げる\n　記録は、記録＆「下げる/」\n終わり"),
+        [] {
+            // What a window gets for a double click: press, release, press, the double
+            // click, release; then one more click, which is a click again.
+            QWidget* window = TheModel().MainWindow();
+            const QPoint at(9, 9);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        });
+    EXPECT_EQ(Record(), QStringLiteral("下げる/上げる/クリック/左/下げる/二回/上げる/"
+                                       "下げる/上げる/クリック/左/"));
+}
+
 TEST(ObjectEventsTest, AClickMakesTheButtonsWindowCurrent) {
     RunDriven(QStringLiteral(
                   "ウィンドウ２を作れ\r\nボタン1を作れ\r\nウィンドウ０の名前は、「主」\r\n"
