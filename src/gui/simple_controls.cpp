@@ -28,6 +28,8 @@ namespace vorn {
 
 namespace {
 
+constexpr char kEndsDoubleClick[] = "vornelia-ends-double-click";
+
 // Controls take their own mouse events, so that a click on one never reaches the
 // window beneath it as the window's click.
 template <class Base>
@@ -699,6 +701,7 @@ std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, con
         case KindId::Image:
         case KindId::Label:
             if (type == QEvent::MouseButtonDblClick) {
+                control->setProperty(kEndsDoubleClick, true);
                 RunKindEvent(window, control, QStringLiteral("をダブルクリック"));
                 return false;
             }
@@ -708,9 +711,15 @@ std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, con
     }
 }
 
-bool ClicksOnRelease(KindId kind) {
-    return kind == KindId::Frame || kind == KindId::Image || kind == KindId::Label ||
-           kind == KindId::Picture;
+bool ClicksOnRelease(QObject& control, const ObjectData& data) {
+    const KindId kind = data.kind->id;
+    if (kind != KindId::Frame && kind != KindId::Image && kind != KindId::Label &&
+        kind != KindId::Picture)
+        return false;
+    // The release that ends a double click is no second click.
+    const bool endsDoubleClick = control.property(kEndsDoubleClick).toBool();
+    control.setProperty(kEndsDoubleClick, false);
+    return !endsDoubleClick;
 }
 
 }  // namespace vorn

@@ -64,7 +64,7 @@ void WatchSimpleControl(VornWindow& window, QObject* control);
 std::optional<bool> SimpleControlEvent(VornWindow& window, QObject* control, const ObjectData& data,
                                        QEvent* event);
 // Kinds whose left click (press and release inside) runs をクリック after the mouse steps.
-bool ClicksOnRelease(KindId kind);
+bool ClicksOnRelease(QObject& control, const ObjectData& data);
 
 // A line: a stretch between two points of its container, drawn with its border pen.
 class LineObject : public QWidget {

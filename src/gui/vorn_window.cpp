@@ -320,7 +320,7 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const int button = ButtonNumber(mouse->button());
-            const bool clicks = ClicksOnRelease(data->kind->id);
+            const bool clicks = ClicksOnRelease(*control, *data);
             events.pressedButton = QString::number(button);
             events.mouseX = Coordinate(mouse->position().x());
             events.mouseY = Coordinate(mouse->position().y());

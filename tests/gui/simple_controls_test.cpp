@@ -205,14 +205,15 @@ TEST(SimpleControlsTest, ClickingAPassiveControlRunsItsStepsThenItsClickAndNotTh
             ASSERT_NE(widget, nullptr) << name.toStdString();
             QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(20, 20));
             Settle();
+            // Qt's double click: the press becomes the double-click event, then a release.
             QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(20, 20));
             Settle();
         });
-        const QString kindName = ToFullWidth(name);
-        EXPECT_TRUE(Record().startsWith(QStringLiteral("下げる/左/上げる/クリック") + kindName +
-                                        QStringLiteral("/")))
-            << name.toStdString() << ": " << Record().toStdString();
-        EXPECT_TRUE(Record().contains(QStringLiteral("二回/"))) << name.toStdString();
+        // The release that ends the double click runs its mouse steps but no click.
+        const QString click =
+            QStringLiteral("下げる/左/上げる/クリック") + ToFullWidth(name) + QStringLiteral("/");
+        EXPECT_EQ(Record(), click + QStringLiteral("二回/左/上げる/")) << name.toStdString();
         EXPECT_FALSE(Record().contains(QStringLiteral("窓"))) << Record().toStdString();
     }
 }
