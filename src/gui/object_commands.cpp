@@ -14,6 +14,7 @@
 #include "gui/object_data.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/state_functions.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -295,6 +296,7 @@ std::unique_ptr<ObjectSystem> MakeModel(Runtime& rt) {
 void RegisterObjectModel() {
     SetObjectSystemFactory(MakeModel);
     AddHandlerTables(kObjectCommands, kObjectFunctions, kObjectAttributes);
+    AddHandlerTables({}, StateFunctions(), {});
 }
 
 }  // namespace vorn

@@ -358,15 +358,6 @@ bool GuiObjects::IsRegistered(const QString& key) const {
     return registry_.contains(Key(key));
 }
 
-int32_t GuiObjects::HandleOf(QObject* object) {
-    ObjectSettings* settings = SettingsOf(object);
-    if (!settings) return 0;
-    int32_t* handle = &settings->handle;
-    // Numbers are never given twice, so a handle of an object that went names nothing.
-    if (*handle == 0) *handle = (nextHandle_ += 4);
-    return *handle;
-}
-
 void GuiObjects::NamesChanged() {
     ++rt_.Epoch;
 }

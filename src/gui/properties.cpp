@@ -32,6 +32,7 @@
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/pictures.h"
+#include "gui/simple_controls.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -98,7 +99,7 @@ QSize InnerSizeOfContainer(QWidget& widget) {
 QString CaptionOf(QWidget& widget) {
     if (auto* window = qobject_cast<VornWindow*>(&widget)) return window->windowTitle();
     if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return ValueText(button->text());
-    return QString();
+    return SimpleCaption(widget).value_or(QString());
 }
 
 // ---- Colours -----------------------------------------------------------------------
@@ -332,6 +333,8 @@ const PropertyEntry kCommonProperties[] = {
          if (auto* button = qobject_cast<QAbstractButton*>(c.widget())) {
              button->setIcon(ok ? QIcon(QPixmap::fromImage(image)) : QIcon());
              if (ok) button->setIconSize(image.size());
+         } else if (c.widget()) {
+             ShowPictureOn(*c.widget(), ok ? image : QImage());
          }
      }},
     {u"タブインデックス",
@@ -444,6 +447,14 @@ struct KindProperties {
 const KindProperties kKindProperties[] = {
     {KindId::Button, kButtonProperties, Unknown::CommonMessage},
     {KindId::Timer, kTimerProperties, Unknown::Message},
+    {KindId::VerticalScroll, ScrollBarProperties(), Unknown::Common},
+    {KindId::HorizontalScroll, ScrollBarProperties(), Unknown::Common},
+    {KindId::Check, CheckProperties(), Unknown::CommonMessage},
+    {KindId::Option, CheckProperties(), Unknown::CommonMessage},
+    {KindId::Picture, PictureProperties(), Unknown::Common},
+    {KindId::Image, ImageProperties(), Unknown::CommonMessage},
+    {KindId::Label, LabelProperties(), Unknown::CommonMessage},
+    {KindId::Shape, ShapeProperties(), Unknown::CommonMessage},
 };
 
 const KindProperties* PropertiesOf(const ObjectData& data) {
@@ -476,6 +487,7 @@ const PropertyEntry* Resolve(QObject& object, const QString& property, bool& mes
 
 QString ReadByKind(GuiObjects& model, QObject& object, const QString&, const QString& property) {
     if (auto* drive = qobject_cast<DriveObject*>(&object)) return drive->Read(property);
+    if (IsLateBound(object)) return ReadLateBound(object, property);
     bool message = false;
     const PropertyEntry* entry = Resolve(object, property, message);
     if (!entry || !entry->read) {
@@ -488,6 +500,7 @@ QString ReadByKind(GuiObjects& model, QObject& object, const QString&, const QSt
 
 bool WriteByKind(GuiObjects& model, QObject& object, const QString&, const QString& property,
                  const PropertyValue& value) {
+    if (IsLateBound(object)) return WriteLateBound(object, property, value);
     bool message = false;
     const PropertyEntry* entry = Resolve(object, property, message);
     if (!entry || !entry->write) {
@@ -568,8 +581,11 @@ void SetCaption(QWidget& widget, const QString& caption) {
         window->setWindowTitle(WidgetText(caption));
         return;
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
         button->setText(WidgetText(caption));
+        return;
+    }
+    SetSimpleCaption(widget, caption);
 }
 
 void EnableTimer(QTimer& timer, bool enabled) {

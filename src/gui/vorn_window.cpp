@@ -1,6 +1,7 @@
 #include "gui/vorn_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/simple_controls.h"
+#include "gui/state_functions.h"
 #include "language/procedures.h"
 
 namespace vorn {
@@ -230,8 +233,9 @@ void VornWindow::WatchControl(QObject* control) {
         return;
     }
     control->installEventFilter(this);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        const QPointer<QAbstractButton> guard(button);
+    WatchSimpleControl(*this, control);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        const QPointer<QPushButton> guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, guard] {
             ObjectData* data = DataOf(guard);
             if (!guard || !data || data->deleted) return;
@@ -278,6 +282,7 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
         resize(parentWidget()->size());
         return false;
     }
+    NoteKeyEvent(model_.events, *event);
     if (DataOf(watched) && ControlEvent(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -286,6 +291,8 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
 bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
     ObjectData* data = DataOf(control);
     if (data->deleted) return false;
+    if (const std::optional<bool> settled = SimpleControlEvent(*this, control, *data, event))
+        return *settled;
     const QString kind = QString::fromUtf16(data->kind->name);
     const int16_t number = data->number;
     EventData& events = model_.events;
@@ -313,6 +320,7 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const int button = ButtonNumber(mouse->button());
+            const bool clicks = ClicksOnRelease(*control, *data);
             events.pressedButton = QString::number(button);
             events.mouseX = Coordinate(mouse->position().x());
             events.mouseY = Coordinate(mouse->position().y());
@@ -321,6 +329,9 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
             if (button == 1 && guard)
                 RunEvent(kind, number, QStringLiteral("を左クリック"), control);
             if (guard) RunEvent(kind, number, QStringLiteral("でマウスのボタンを上げる"), control);
+            if (guard && button == 1 && clicks &&
+                static_cast<QWidget*>(control)->rect().contains(mouse->position().toPoint()))
+                RunEvent(kind, number, QStringLiteral("をクリック"), control);
             return false;
         }
         case QEvent::KeyPress:
@@ -463,6 +474,7 @@ void VornWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void VornWindow::keyPressEvent(QKeyEvent* event) {
+    NoteKeyEvent(model_.events, *event);
     const int code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code == 0) return;
     const QPointer<VornWindow> self(this);
@@ -471,6 +483,7 @@ void VornWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void VornWindow::keyReleaseEvent(QKeyEvent* event) {
+    NoteKeyEvent(model_.events, *event);
     const int code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code != 0 && !event->isAutoRepeat()) WindowKeyUp(code, ShiftStateOf(event->modifiers()));
 }
@@ -511,6 +524,9 @@ void VornWindow::changeEvent(QEvent* event) {
     // A window the user activates becomes current; nothing switches it back by itself.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !closed)
         model_.SetCurrentWindow(this);
+    // Keys released while none of our windows had the focus never reach us.
+    if (event->type() == QEvent::ActivationChange && !QApplication::activeWindow())
+        model_.events.keysDown.clear();
 }
 
 }  // namespace vorn
