@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,11 +15,14 @@
 #include "gui/object_model.h"
 #include "gui/properties.h"
 #include "gui/standard_controls.h"
+#include "gui/state_functions.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
 #include "language/values.h"
 #include "platform/paths.h"
+#include "platform/shortcut.h"
+#include "platform/user_interface.h"
 #include "run/command_dispatch.h"
 
 namespace vorn {
@@ -90,6 +94,24 @@ GuiObjects* ModelOrReport(Runtime& rt) {
 
 // ---- 作れ, 消せ, ついて ------------------------------------------------------------------
 
+// ショートカット<file> with the target as its の-argument and the command-line arguments
+// as its で-argument.
+void MakeShortcut(Runtime& rt) {
+    QStringList slots{QStringLiteral("の"), QStringLiteral("で")};
+    ExtractParticleArgs(rt, slots);
+    ShortcutSpec spec;
+    spec.file = ToNativePath(ValueOf(rt, rt.ArgWo.mid(7)));
+    if (!spec.file.toLower().endsWith(QStringLiteral(".lnk"))) spec.file += QStringLiteral(".lnk");
+    spec.target = ToNativePath(ValueOf(rt, slots[0]));
+    spec.arguments = ValueOf(rt, slots[1]);
+    spec.workingFolder = QFileInfo(spec.file).absolutePath();
+    QString why;
+    if (!WriteShortcut(spec, why) && rt.Ui)
+        rt.Ui->ShowMessage(QStringLiteral("ショートカットを作成できませんでした。\r"
+                                          "ファイル名が「 」で囲まれているか確認してください。"),
+                           kStyleStop, rt.TitleText);
+}
+
 void Make(Runtime& rt) {
     const QString what = rt.ArgWo;
     if (what.startsWith(QStringLiteral("フォルダ"))) {
@@ -98,8 +120,7 @@ void Make(Runtime& rt) {
         return;
     }
     if (what.startsWith(QStringLiteral("ショートカット"))) {
-        // Shell links are a desktop's own format; they come with the file commands.
-        ReportNotAvailable(rt, QStringLiteral("ショートカット"));
+        MakeShortcut(rt);
         return;
     }
     QStringList slots{QStringLiteral("の"), QStringLiteral("として"), QStringLiteral("と"),
@@ -280,6 +301,7 @@ void RegisterObjectModel() {
     SetObjectSystemFactory(MakeModel);
     AddHandlerTables(kObjectCommands, kObjectFunctions, kObjectAttributes);
     AddHandlerTables(ItemCommands(), {}, {});
+    AddHandlerTables({}, StateFunctions(), {});
 }
 
 }  // namespace vorn

@@ -285,7 +285,11 @@ VornWindow* GuiObjects::FindWindow(const QString& text) {
     if (rt_.HostFormMode != kFalse) return CurrentWindow();
     const NormalWindowName name = NormaliseWindowName(rt_, Trim(text));
     if (!name.kind) return nullptr;
-    VornWindow* window = windowNames_.value(name.name);
+    // ウィンドウ0 is ウィンドウ０ once its number is normalised: the main window, as
+    // when it is made or shown.
+    VornWindow* window = name.name == QStringLiteral("ウィンドウ０")
+                             ? mainWindow_.data()
+                             : windowNames_.value(name.name).data();
     if (!window || window->closed) return nullptr;
     SetCurrentWindow(window);
     rt_.LastObject = window;
@@ -354,15 +358,6 @@ void GuiObjects::Register(const QString& key, QObject* object) {
 
 bool GuiObjects::IsRegistered(const QString& key) const {
     return registry_.contains(Key(key));
-}
-
-int32_t GuiObjects::HandleOf(QObject* object) {
-    ObjectSettings* settings = SettingsOf(object);
-    if (!settings) return 0;
-    int32_t* handle = &settings->handle;
-    // Numbers are never given twice, so a handle of an object that went names nothing.
-    if (*handle == 0) *handle = (nextHandle_ += 4);
-    return *handle;
 }
 
 void GuiObjects::NamesChanged() {
@@ -694,14 +689,31 @@ QObject* GuiObjects::ObjectOfPath(const PropertyPath& path, bool quiet, QString&
     }
     if (ReportedAsComponent(objectName)) return nullptr;
     QObject* object = Find(objectName, quiet);
-    if (qobject_cast<VornWindow*>(object) && !path.lastObject.isEmpty()) {
-        if (QObject* inner = registry_.value(Key(path.lastObject))) {
+    auto* window = qobject_cast<VornWindow*>(object);
+    if (window && !path.lastObject.isEmpty()) {
+        if (QObject* inner = InnerObject(*window, path)) {
             objectName = path.lastObject;
             property = path.lastProperty;
             return inner;
         }
     }
     return object;
+}
+
+// The object a window path names: the text before the last の as it is registered, or,
+// when the script wrote the numbers its own way (ウィンドウ2のボタン１), under the names
+// the registry was given: the window's own name and the object's normalised name.
+QObject* GuiObjects::InnerObject(const VornWindow& window, const PropertyPath& path) {
+    if (QObject* inner = registry_.value(Key(path.lastObject))) return inner;
+    QString name = Trim(path.lastObject.mid(path.object.size() + kNo.size()));
+    if (name.isEmpty()) return nullptr;
+    if (const ObjectKind* kind = KindOfName(name, false); kind && kind->id != KindId::Timer) {
+        const QString kindName = QString::fromUtf16(kind->name);
+        name = kindName + QString::number(ObjectNumber(rt_, name.mid(kindName.size()), false));
+    }
+    // Objects of the main window are registered without a window name.
+    const QString key = window.tag.isEmpty() ? name : window.tag + kNo + name;
+    return registry_.value(Key(key));
 }
 
 QString GuiObjects::Read(const QString& expression, bool quiet) {

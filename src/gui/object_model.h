@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/objects.h"
+#include "gui/handles.h"
 
 class QWidget;
 
@@ -29,6 +31,7 @@ struct EventData {
     int16_t mouseX = 0;
     int16_t mouseY = 0;
     QString droppedFiles;
+    QSet<int> keysDown;  // virtual-key codes our windows saw pressed and not yet released
 };
 
 // A property expression taken apart once: the object part and the property name.
@@ -89,7 +92,9 @@ class GuiObjects final : public ObjectSystem {
     void Register(const QString& key, QObject* object);
     bool IsRegistered(const QString& key) const;
     // The stable number scripts see as the object's window handle.
-    int32_t HandleOf(QObject* object);
+    int32_t HandleOf(QObject* object) { return handles_.HandleOf(object); }
+    // The object a handle number names, or null once it is gone.
+    QObject* ObjectOfHandle(int32_t handle) const { return handles_.ObjectOf(handle); }
     // Names appear or go: compiled statements resolve again.
     void NamesChanged();
 
@@ -131,6 +136,7 @@ class GuiObjects final : public ObjectSystem {
     bool ReportedAsComponent(const QString& name);
     QObject* ObjectOfPath(const PropertyPath& path, bool quiet, QString& objectName,
                           QString& property, bool& subject);
+    QObject* InnerObject(const VornWindow& window, const PropertyPath& path);
     void UnloadWindows();
     void SaveSnapshot() const;
     void LoadMainWindow();
@@ -145,7 +151,7 @@ class GuiObjects final : public ObjectSystem {
     std::vector<std::unique_ptr<DriveObject>> drives_;
     uint64_t pathsEpoch_ = 0;
     int eventDepth_ = 0;
-    int32_t nextHandle_ = 0x10010;
+    HandleTable handles_;
 };
 
 // A kind or form this build does not make yet says so through the error report.

@@ -17,11 +17,13 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "core/dictionaries.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "core/width.h"
@@ -30,6 +32,7 @@
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/pictures.h"
+#include "gui/simple_controls.h"
 #include "gui/standard_controls.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
@@ -97,7 +100,7 @@ QSize InnerSizeOfContainer(QWidget& widget) {
 QString CaptionOf(QWidget& widget) {
     if (auto* window = qobject_cast<VornWindow*>(&widget)) return window->windowTitle();
     if (auto* button = qobject_cast<QAbstractButton*>(&widget)) return ValueText(button->text());
-    return QString();
+    return SimpleCaption(widget).value_or(QString());
 }
 
 // ---- Colours -----------------------------------------------------------------------
@@ -172,12 +175,12 @@ int CursorNumberOf(const QString& value, QCursor& cursor) {
     } else if (const int32_t listed = LookupNumber(kCursorTable, value); listed >= 0 && !number) {
         result = listed;
     } else if (value.size() > 3) {
+        // A file that cannot be read still makes it a custom cursor (number 99, which
+        // reads back as the file name); it only shows as the arrow.
         bool ok = false;
         const QImage image = LoadPictureFile(value, &ok);
-        if (ok) {
-            cursor = QCursor(QPixmap::fromImage(image));
-            return 99;
-        }
+        cursor = ok ? QCursor(QPixmap::fromImage(image)) : QCursor(Qt::ArrowCursor);
+        return 99;
     }
     const int shape =
         result >= 0 && result < static_cast<int>(std::size(kCursorShapes)) ? result : 0;
@@ -223,11 +226,17 @@ void ApplyTabOrder(QWidget& changed) {
 
 // ---- Position and size -------------------------------------------------------------
 
+// Half of an odd difference goes to the even neighbour, as the language's whole-number
+// conversion does: 65 wide in 312 stands at 124, not 123.
+int16_t HalfOf(int difference) {
+    return Int16Of(std::nearbyint(difference / 2.0));
+}
+
 void Centre(QWidget& widget, bool horizontal, bool vertical) {
     const QSize inner = InnerSizeOfContainer(widget);
     QPoint at = widget.pos();
-    if (horizontal) at.setX(Int16Of((inner.width() - widget.width()) / 2));
-    if (vertical) at.setY(Int16Of((inner.height() - widget.height()) / 2));
+    if (horizontal) at.setX(HalfOf(inner.width() - widget.width()));
+    if (vertical) at.setY(HalfOf(inner.height() - widget.height()));
     widget.move(at);
 }
 
@@ -340,6 +349,8 @@ const PropertyEntry kCommonProperties[] = {
          if (auto* button = qobject_cast<QAbstractButton*>(c.widget())) {
              button->setIcon(ok ? QIcon(QPixmap::fromImage(image)) : QIcon());
              if (ok) button->setIconSize(image.size());
+         } else if (c.widget()) {
+             ShowPictureOn(*c.widget(), ok ? image : QImage());
          }
      }},
     {u"タブインデックス",
@@ -352,7 +363,11 @@ const PropertyEntry kCommonProperties[] = {
     {u"フォント名", [](PropertyContext& c) { return c.widget()->font().family(); },
      [](PropertyContext& c) { ChangeFont(c, [&](QFont& f) { f.setFamily(c.text()); }); }},
     {u"フォントサイズ",
-     [](PropertyContext& c) { return Number(qRound(c.widget()->font().pointSizeF())); },
+     [](PropertyContext& c) {
+         // Half points (10.5) read back as written.
+         const double size = c.widget()->font().pointSizeF();
+         return FormatNumber(size).value_or(Number(qRound(size)));
+     },
      [](PropertyContext& c) {
          if (c.value->number > 0)
              ChangeFont(c, [&](QFont& f) { f.setPointSizeF(c.value->number); });
@@ -453,6 +468,14 @@ const KindProperties kKindProperties[] = {
     {KindId::Combo, ListProperties(), Unknown::Common},
     {KindId::ComboEdit, ListProperties(), Unknown::Common},
     {KindId::Timer, kTimerProperties, Unknown::Message},
+    {KindId::VerticalScroll, ScrollBarProperties(), Unknown::Common},
+    {KindId::HorizontalScroll, ScrollBarProperties(), Unknown::Common},
+    {KindId::Check, CheckProperties(), Unknown::CommonMessage},
+    {KindId::Option, CheckProperties(), Unknown::CommonMessage},
+    {KindId::Picture, PictureProperties(), Unknown::Common},
+    {KindId::Image, ImageProperties(), Unknown::CommonMessage},
+    {KindId::Label, LabelProperties(), Unknown::CommonMessage},
+    {KindId::Shape, ShapeProperties(), Unknown::CommonMessage},
 };
 
 const KindProperties* PropertiesOf(const ObjectData& data) {
@@ -485,6 +508,7 @@ const PropertyEntry* Resolve(QObject& object, const QString& property, bool& mes
 
 QString ReadByKind(GuiObjects& model, QObject& object, const QString&, const QString& property) {
     if (auto* drive = qobject_cast<DriveObject*>(&object)) return drive->Read(property);
+    if (IsLateBound(object)) return ReadLateBound(object, property);
     bool message = false;
     const PropertyEntry* entry = Resolve(object, property, message);
     if (!entry || !entry->read) {
@@ -497,6 +521,7 @@ QString ReadByKind(GuiObjects& model, QObject& object, const QString&, const QSt
 
 bool WriteByKind(GuiObjects& model, QObject& object, const QString&, const QString& property,
                  const PropertyValue& value) {
+    if (IsLateBound(object)) return WriteLateBound(object, property, value);
     bool message = false;
     const PropertyEntry* entry = Resolve(object, property, message);
     if (!entry || !entry->write) {
@@ -577,8 +602,11 @@ void SetCaption(QWidget& widget, const QString& caption) {
         window->setWindowTitle(WidgetText(caption));
         return;
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
         button->setText(WidgetText(caption));
+        return;
+    }
+    SetSimpleCaption(widget, caption);
 }
 
 void EnableTimer(QTimer& timer, bool enabled) {

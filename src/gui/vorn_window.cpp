@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,13 +14,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <utility>
 
 #include "core/runtime.h"
 #include "gui/object_data.h"
 #include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/simple_controls.h"
 #include "gui/standard_controls.h"
+#include "gui/state_functions.h"
 #include "language/procedures.h"
 
 namespace vorn {
@@ -253,8 +257,9 @@ void VornWindow::WatchControl(QObject* control) {
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this);
     WatchStandardControl(*this, control);
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        const QPointer<QAbstractButton> guard(button);
+    WatchSimpleControl(*this, control);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        const QPointer<QPushButton> guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, guard] {
             ObjectData* data = DataOf(guard);
             if (!guard || !data || data->deleted) return;
@@ -301,6 +306,7 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
         resize(parentWidget()->size());
         return false;
     }
+    NoteKeyEvent(model_.events, *event);
     QObject* control = DataOf(watched) ? watched : ControlOfPart(watched);
     if (control && ControlEvent(control, event)) return true;
     return QWidget::eventFilter(watched, event);
@@ -310,6 +316,8 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
 bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
     ObjectData* data = DataOf(control);
     if (data->deleted) return false;
+    if (const std::optional<bool> settled = SimpleControlEvent(*this, control, *data, event))
+        return *settled;
     const QString kind = QString::fromUtf16(data->kind->name);
     const int16_t number = data->number;
     EventData& events = model_.events;
@@ -337,6 +345,7 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const int button = ButtonNumber(mouse->button());
+            const bool clicks = ClicksOnRelease(*control, *data);
             events.pressedButton = QString::number(button);
             events.mouseX = Coordinate(mouse->position().x());
             events.mouseY = Coordinate(mouse->position().y());
@@ -345,6 +354,9 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
             if (button == 1 && guard)
                 RunEvent(kind, number, QStringLiteral("を左クリック"), control);
             if (guard) RunEvent(kind, number, QStringLiteral("でマウスのボタンを上げる"), control);
+            if (guard && button == 1 && clicks &&
+                static_cast<QWidget*>(control)->rect().contains(mouse->position().toPoint()))
+                RunEvent(kind, number, QStringLiteral("をクリック"), control);
             return false;
         }
         case QEvent::KeyPress:
@@ -473,13 +485,15 @@ void VornWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPointer<VornWindow> self(this);
     if (button == 2) RunWindowEvent(QStringLiteral("を右クリック"));
     if (self) RunWindowEvent(QStringLiteral("でマウスのボタンを上げる"));
-    if (self && button == 1 && rect().contains(event->position().toPoint())) {
+    const bool endsDoubleClick = std::exchange(doubleClicked_, false);
+    if (self && button == 1 && !endsDoubleClick && rect().contains(event->position().toPoint())) {
         RunWindowEvent(QStringLiteral("をクリック"));
         if (self) RunWindowEvent(QStringLiteral("を左クリック"));
     }
 }
 
 void VornWindow::mouseDoubleClickEvent(QMouseEvent*) {
+    doubleClicked_ = true;
     RunWindowEvent(QStringLiteral("をダブルクリック"));
 }
 
@@ -494,6 +508,7 @@ void VornWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void VornWindow::keyPressEvent(QKeyEvent* event) {
+    NoteKeyEvent(model_.events, *event);
     const int code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code == 0) return;
     const QPointer<VornWindow> self(this);
@@ -502,6 +517,7 @@ void VornWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void VornWindow::keyReleaseEvent(QKeyEvent* event) {
+    NoteKeyEvent(model_.events, *event);
     const int code = VirtualKeyOf(event->key(), event->modifiers(), event->nativeVirtualKey());
     if (code != 0 && !event->isAutoRepeat()) WindowKeyUp(code, ShiftStateOf(event->modifiers()));
 }
@@ -542,6 +558,9 @@ void VornWindow::changeEvent(QEvent* event) {
     // A window the user activates becomes current; nothing switches it back by itself.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !closed)
         model_.SetCurrentWindow(this);
+    // Keys released while none of our windows had the focus never reach us.
+    if (event->type() == QEvent::ActivationChange && !QApplication::activeWindow())
+        model_.events.keysDown.clear();
 }
 
 }  // namespace vorn

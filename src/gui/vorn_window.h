@@ -98,6 +98,8 @@ class VornWindow : public QWidget {
     bool isMain_;
     bool paintQueued_ = false;
     bool resizeQueued_ = false;
+    // The release that ends a double click is a button release, not another click.
+    bool doubleClicked_ = false;
 };
 
 // The key name scripts see for a Windows virtual-key code and a shift state (1 Shift,

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "core/errors.h"
 #include "gui/pictures.h"
@@ -86,6 +87,13 @@ void UpdateWindowFlags(VornWindow& w) {
     if (visible) w.show();
 }
 
+// A window's position is held in twips as a 16-bit number (15 twips to a pixel): one
+// beyond that cannot be set, and the window stays where it was.
+bool FitsInTwips(int pixels) {
+    const long twips = std::lround(pixels * 15.0);
+    return twips >= -32768 && twips <= 32767;
+}
+
 QString WindowName(PropertyContext& c) {
     return WindowIn(c).windowTitle();
 }
@@ -128,7 +136,8 @@ const PropertyEntry kWindowProperties[] = {
          if (IsCentre(c)) return CentreOnScreen(WindowIn(c), true, true);
          int x = 0;
          int y = 0;
-         if (PairOf(c.rt(), c.value->raw, x, y)) WindowIn(c).move(x, y);
+         if (PairOf(c.rt(), c.value->raw, x, y) && FitsInTwips(x) && FitsInTwips(y))
+             WindowIn(c).move(x, y);
      }},
     {u"大きさ",
      [](PropertyContext& c) {
@@ -160,19 +169,6 @@ const PropertyEntry kWindowProperties[] = {
      }},
     {u"再描画", [](PropertyContext& c) { return Flag(WindowIn(c).keepsDrawing); },
      [](PropertyContext& c) { WindowIn(c).keepsDrawing = c.value->number != 0; }},
-    {u"オブジェクト再描画", nullptr,
-     [](PropertyContext& c) { WindowIn(c).clipsControls = c.value->number != 0; }},
-    {u"描画モード", [](PropertyContext& c) { return Number(WindowIn(c).drawingMode); },
-     [](PropertyContext& c) { WindowIn(c).drawingMode = c.number(); }},
-    {u"描画スタイル", [](PropertyContext& c) { return Number(WindowIn(c).drawingStyle); },
-     [](PropertyContext& c) { WindowIn(c).drawingStyle = c.number(); }},
-    {u"変形", nullptr,
-     [](PropertyContext& c) {
-         // The shape comes from the window's picture, which the drawing side makes.
-         if (c.number() == 1) return ReportNotAvailable(c.rt(), QStringLiteral("変形"));
-         WindowIn(c).shaped = false;
-         WindowIn(c).clearMask();
-     }},
     {u"オブジェクト再描画", nullptr,
      [](PropertyContext& c) { WindowIn(c).clipsControls = c.value->number != 0; }},
     {u"描画モード", [](PropertyContext& c) { return Number(WindowIn(c).drawingMode); },

@@ -24,9 +24,10 @@ struct ProcedureLookup {
     uint64_t epoch = 0;  // 0: not looked up yet
     int32_t first = -1;  // the first body line, -1 for no procedure
     std::shared_ptr<const ProcedureDeclaration> declaration;  // null: no parameters declared
-    // A statement's lookup: the を-argument it last passed, in pieces planned once.
+    // A statement's lookup: the を-argument it last passed, in pieces planned once
+    // (shared, so a call holds them for the price of a reference count).
     QString argumentText;
-    std::vector<ValuePlanRef> argumentPieces;
+    std::shared_ptr<const std::vector<ValuePlanRef>> argumentPieces;
     VariableRef variable;  // the variable named like the procedure
     QString plainName;     // the name, when it was found to have no parenthesis
     std::shared_ptr<const ParticleExtraction> extraction;  // the statement's last one

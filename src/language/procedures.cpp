@@ -180,8 +180,8 @@ std::shared_ptr<const ProcedureDeclaration> DeclarationOf(Runtime& rt, const QSt
 // The plans of the arguments of the declared parameters, taken from the particles of the
 // statement being executed. The registers are left as the extraction leaves them. A
 // statement's look-up keeps the extraction it made last.
-std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclaration& declaration,
-                                             ProcedureLookup* statement) {
+std::shared_ptr<const ParticleExtraction> StatementArguments(
+    Runtime& rt, const ProcedureDeclaration& declaration, ProcedureLookup* statement) {
     if (declaration.anyMalformed) {
         for (const auto& parameter : declaration.parameters)
             if (parameter.malformed)
@@ -203,7 +203,7 @@ std::vector<ValuePlanRef> StatementArguments(Runtime& rt, const ProcedureDeclara
     AssignText(rt.ArgWo, known->argWo);
     AssignText(rt.ArgHe, known->argHe);
     AssignText(rt.CommandWord, known->commandWord);
-    return known->arguments;
+    return known;
 }
 
 // A table for the parameters of a call, one of an earlier call when there is one.
@@ -277,14 +277,16 @@ Evaluated ArgumentList(Runtime& rt, const QString& text, ProcedureLookup* statem
         return list;
     }
     const bool same = statement->argumentText.isSharedWith(text) || statement->argumentText == text;
-    if (!same || statement->argumentPieces.empty()) {
-        statement->argumentPieces.clear();
+    if (!same || !statement->argumentPieces || statement->argumentPieces->empty()) {
+        auto planned = std::make_shared<std::vector<ValuePlanRef>>();
         for (const QString& piece : SplitArgumentPieces(text))
-            statement->argumentPieces.push_back(PlanOfValue(rt, piece));
+            planned->push_back(PlanOfValue(rt, piece));
+        statement->argumentPieces = std::move(planned);
         statement->argumentText = text;
     }
     // Held: a call further in may plan the statement again.
-    const std::vector<ValuePlanRef> pieces = statement->argumentPieces;
+    const std::shared_ptr<const std::vector<ValuePlanRef>> held = statement->argumentPieces;
+    const std::vector<ValuePlanRef>& pieces = *held;
     if (pieces.size() == 1) return Evaluate(rt, *pieces.front());
     QString& joined = list.text;
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -379,8 +381,11 @@ bool Call(Runtime& rt, const QString& name, int32_t first,
     // Whether the statement names this procedure is a matter of its own command word,
     // before the particle extraction moves the register.
     const bool commandForm = fromStatement && name == rt.CommandWord;
-    std::vector<ValuePlanRef> arguments;
-    if (declaration && !callArguments) arguments = StatementArguments(rt, *declaration, statement);
+    // Held for the call: its arguments' plans stay while they are evaluated.
+    std::shared_ptr<const ParticleExtraction> extraction;
+    if (declaration && !callArguments) extraction = StatementArguments(rt, *declaration, statement);
+    static const std::vector<ValuePlanRef> kNoArguments;
+    const std::vector<ValuePlanRef>& arguments = extraction ? extraction->arguments : kNoArguments;
     // Taken before anything is evaluated: an evaluation may run statements.
     const QString commandArgument = commandForm ? rt.ArgWo : QString();
 

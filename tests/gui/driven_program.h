@@ -1,16 +1,17 @@
 #pragma once
-// Runs a program that ends by showing 「準備」 and waiting, and drives its windows with
-// simulated input inside that wait. For the widget tests that need a live program.
+// Running a program whose objects a test then drives with simulated input: the program
+// ends by showing 「準備」 and waiting, the test's drive runs inside that wait, and what
+// the program wrote into 記録 tells which procedures ran.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
 #include "gui/object_model.h"
-#include "gui/vorn_window.h"
 #include "language/values.h"
 #include "platform/user_interface.h"
 #include "vornelia/Vorn.h"
@@ -39,17 +40,21 @@ inline Runtime& Rt() {
     return ProcessRuntime();
 }
 
+inline GuiObjects& TheModel() {
+    return *Model(Rt());
+}
+
 inline QWidget* WidgetNamed(const QString& name) {
-    GuiObjects* model = Model(Rt());
-    return model ? qobject_cast<QWidget*>(model->Find(name, true)) : nullptr;
+    return qobject_cast<QWidget*>(TheModel().Find(name, true));
 }
 
-inline QString Value(const QString& expression) {
-    return ValueOf(Rt(), expression);
+// What the program wrote into 記録.
+inline QString Record() {
+    return ValueOf(Rt(), QStringLiteral("記録"));
 }
 
-// The boxes the run showed; `drive` runs inside the final wait, and the run is
-// stopped after it (or by a watchdog when the program never gets there).
+// Runs the program, which ends by showing 「準備」 and waiting; `drive` then runs
+// inside that wait, and the run is stopped after it unless it ended by itself.
 inline QStringList RunDriven(const QString& program, const std::function<void()>& drive) {
     RecordingUi ui;
     vornelia::Vorn engine;
@@ -62,6 +67,7 @@ inline QStringList RunDriven(const QString& program, const std::function<void()>
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (driven) return;
         if (clock.elapsed() > 10000) {
+            // A watchdog: a test that never reaches its wait must not hang.
             driven = true;
             engine.DoStop();
             return;
@@ -79,6 +85,13 @@ inline QStringList RunDriven(const QString& program, const std::function<void()>
     engine.Run(lines, 0, QString(), false);
     poll.stop();
     return ui.shown;
+}
+
+inline void Settle(int ms = 30) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 }  // namespace vorn::driven

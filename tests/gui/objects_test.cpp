@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/runtime.h"
+#include "driven_program.h"
 #include "engine/process_runtime.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
@@ -24,82 +25,7 @@
 
 namespace vorn {
 namespace {
-
-// Boxes become lines of a list; nothing waits for a user.
-class RecordingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString& text, int, const QString&) override {
-        shown.append(text);
-        return kAnswerOk;
-    }
-    int ShowError(const QString& text, int, const QString&) override {
-        shown.append(QStringLiteral("error: ") + text);
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    QStringList shown;
-};
-
-Runtime& Rt() {
-    return ProcessRuntime();
-}
-
-GuiObjects& TheModel() {
-    return *Model(Rt());
-}
-
-QWidget* WidgetNamed(const QString& name) {
-    return qobject_cast<QWidget*>(TheModel().Find(name, true));
-}
-
-// What the program wrote into 記録.
-QString Record() {
-    return ValueOf(Rt(), QStringLiteral("記録"));
-}
-
-// Runs the program, which ends by showing 「準備」 and waiting; `drive` then runs
-// inside that wait, and the run is stopped after it unless it ended by itself.
-QStringList RunDriven(const QString& program, const std::function<void()>& drive) {
-    RecordingUi ui;
-    vornelia::Vorn engine;
-    engine.SetUserInterface(&ui);
-    bool driven = false;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (driven) return;
-        if (clock.elapsed() > 10000) {
-            // A watchdog: a test that never reaches its wait must not hang.
-            driven = true;
-            engine.DoStop();
-            return;
-        }
-        if (!ui.shown.contains(QStringLiteral("準備"))) return;
-        driven = true;
-        drive();
-        engine.DoStop();
-    });
-    poll.start();
-    QString lines =
-        QStringLiteral("記録は、「」\n") + program + QStringLiteral("\n「準備」を表示\n待機");
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    engine.Run(lines, 0, QString(), false);
-    poll.stop();
-    return ui.shown;
-}
-
-void Settle(int ms = 30) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using namespace driven;
 
 // ---- Clicks --------------------------------------------------------------------------
 
@@ -195,6 +121,29 @@ TEST(ObjectEventsTest, ADoubleClickOnAWindowRunsItsDoubleClick) {
                                      {}, QPoint(9, 9));
               });
     EXPECT_EQ(Record(), QStringLiteral("二回/"));
+}
+
+TEST(ObjectEventsTest, TheReleaseEndingADoubleClickIsNoSecondClick) {
+    RunDriven(
+        QStringLiteral("手順は　をクリック\n　記録は、記録＆「クリック/」\n終わり\n"
+                       "手順は　を左クリック\n　記録は、記録＆「左/」\n終わり\n"
+                       "手順は　をダブルクリック\n　記録は、記録＆「二回/」\n終わり\n"
+                       "手順は　でマウスのボタンを上げる\n　記録は、記録＆「上げる/」\n終わり\n"
+                       "手順は　でマウスのボタンを下げる\n　記録は、記録＆「下げる/」\n終わり"),
+        [] {
+            // What a window gets for a double click: press, release, press, the double
+            // click, release; then one more click, which is a click again.
+            QWidget* window = TheModel().MainWindow();
+            const QPoint at(9, 9);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        });
+    EXPECT_EQ(Record(), QStringLiteral("下げる/上げる/クリック/左/下げる/二回/上げる/"
+                                       "下げる/上げる/クリック/左/"));
 }
 
 TEST(ObjectEventsTest, AClickMakesTheButtonsWindowCurrent) {

@@ -13,17 +13,18 @@
 #include <QUrl>
 
 #include "driven_program.h"
+#include "gui/vorn_window.h"
 #include "run/executor.h"
 
 namespace vorn {
 namespace {
 
+using driven::Record;
 using driven::RunDriven;
-using driven::Value;
 using driven::WidgetNamed;
 
-QString Record() {
-    return Value(QStringLiteral("記録"));
+QString Value(const QString& expression) {
+    return ValueOf(driven::Rt(), expression);
 }
 
 // Gives the widget the keyboard, as a click into it would.

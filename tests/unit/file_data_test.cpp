@@ -21,6 +21,7 @@
 #include "platform/name_pattern.h"
 #include "platform/process.h"
 #include "platform/user_interface.h"
+#include "recording_ui.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
@@ -28,25 +29,6 @@ namespace {
 
 using vornelia::SecurityPolicy;
 using vornelia::Vorn;
-
-class RecordingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString& text, int, const QString&) override {
-        messages.append(text);
-        return kAnswerNo;
-    }
-    int ShowError(const QString& text, int, const QString&) override {
-        errors.append(text);
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-
-    QStringList messages;
-    QStringList errors;
-};
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -64,6 +46,8 @@ class FileDataTest : public ::testing::Test {
             application_ = std::make_unique<QCoreApplication>(argc, argv);
         }
         ASSERT_TRUE(folder_.isValid());
+        // Every question is answered No, as nobody can be asked.
+        ui_.messageAnswer = kAnswerNo;
         engine_.SetUserInterface(&ui_);
         engine_.SetSecurityPolicy(SecurityPolicy::Allow);
         previousFolder_ = QDir::currentPath();
@@ -76,8 +60,7 @@ class FileDataTest : public ::testing::Test {
     }
 
     void Run(const QString& program) {
-        ui_.errors.clear();
-        ui_.messages.clear();
+        ui_.Clear();
         engine_.Run(program, Vorn::CallerKey() + 1, QString(), false);
     }
     QString Path(const QString& name) const { return folder_.filePath(name); }

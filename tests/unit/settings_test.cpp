@@ -24,6 +24,7 @@
 #include "platform/registry_store.h"
 #include "platform/text_store.h"
 #include "platform/user_interface.h"
+#include "recording_ui.h"
 #include "run/run_loop.h"
 #include "settings/protected_settings.h"
 #include "settings/scrambler.h"
@@ -208,26 +209,6 @@ TEST(KeloSysTest, TheSystemFoldersArePerUserFoldersOfOurOwn) {
 
 // ---- What the engine reads --------------------------------------------------------------
 
-class RefusingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString& text, int, const QString& title) override {
-        questions.append(text);
-        titles.append(title);
-        return kAnswerNo;
-    }
-    int ShowError(const QString& text, int, const QString&) override {
-        errors.append(text);
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-    QStringList questions;
-    QStringList titles;
-    QStringList errors;
-};
-
 class EngineReadsTheFile : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -238,22 +219,22 @@ class EngineReadsTheFile : public ::testing::Test {
             application_ = std::make_unique<QCoreApplication>(argc, argv);
         }
         RestoreSettingsFileReader();
+        // Every question is answered No, as nobody can be asked.
+        ui_.messageAnswer = kAnswerNo;
         engine_.SetUserInterface(&ui_);
         engine_.GetSetInfo(QStringLiteral("チェック番号"), QStringLiteral("0"));
     }
     void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
 
     void RunUntrusted(const QString& program) {
-        ui_.errors.clear();
-        ui_.questions.clear();
-        ui_.titles.clear();
+        ui_.Clear();
         engine_.Run(program, vornelia::Vorn::CallerKey() + 1, QString(), false);
     }
 
     PerUserFolders folders_;
     std::unique_ptr<QCoreApplication> application_;
     vornelia::Vorn engine_;
-    RefusingUi ui_;
+    RecordingUi ui_;
     KeloSys settings_;
 };
 
@@ -277,7 +258,7 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheRegistry) {
 
     settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("1"));
     RunUntrusted(write);
-    EXPECT_EQ(ui_.questions.size(), 1);
+    EXPECT_EQ(ui_.messages.size(), 1);
     ASSERT_EQ(ui_.errors.size(), 1);
     EXPECT_TRUE(ui_.errors[0].contains(U(u"エラー番号26］")));
 
@@ -291,13 +272,13 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheRegistry) {
     // Asked and refused, the read gives the empty text, not the default.
     settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("1"));
     RunUntrusted(read);
-    ASSERT_EQ(ui_.questions.size(), 2);
-    EXPECT_TRUE(ui_.questions[0].startsWith(U(u"次の命令を実行しますか？")));
-    EXPECT_EQ(ui_.questions[1], QString());
+    ASSERT_EQ(ui_.messages.size(), 2);
+    EXPECT_TRUE(ui_.messages[0].startsWith(U(u"次の命令を実行しますか？")));
+    EXPECT_EQ(ui_.messages[1], QString());
     settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("-1"));
     RunUntrusted(read);
-    ASSERT_EQ(ui_.questions.size(), 1);
-    EXPECT_EQ(ui_.questions[0], QStringLiteral("x"));
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_EQ(ui_.messages[0], QStringLiteral("x"));
 }
 
 // A guarded function inside an assignment names itself in the question and in the
@@ -323,14 +304,14 @@ TEST_F(EngineReadsTheFile, GuardedFunctionsNameThemselves) {
 
         settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("1"));
         RunUntrusted(program);
-        EXPECT_EQ(ui_.questions, (QStringList{U(u"前の命令"), ask + words, QStringLiteral("[]")}));
+        EXPECT_EQ(ui_.messages, (QStringList{U(u"前の命令"), ask + words, QStringLiteral("[]")}));
 
         settings_.SetKSetting(kSecuritySettingKey, QStringLiteral("0"));
         RunUntrusted(program);
         ASSERT_EQ(ui_.errors.size(), 1);
         EXPECT_TRUE(ui_.errors[0].startsWith(refused + words + QStringLiteral("\r\n")))
             << ui_.errors[0].toStdString();
-        EXPECT_EQ(ui_.questions, (QStringList{U(u"前の命令"), QStringLiteral("[]")}));
+        EXPECT_EQ(ui_.messages, (QStringList{U(u"前の命令"), QStringLiteral("[]")}));
     }
 }
 
@@ -354,9 +335,9 @@ TEST_F(EngineReadsTheFile, TheSecuritySettingGuardsTheSettingsFile) {
 // タイトル titles the boxes after it, until the next run puts the runtime's name back.
 TEST_F(EngineReadsTheFile, TheTitleSettingTitlesLaterBoxes) {
     RunUntrusted(U(u"「前」を表示\r\nタイトルは、「計算機」\r\n「後」を表示"));
-    EXPECT_EQ(ui_.titles, (QStringList{QStringLiteral("Vornelia"), U(u"計算機")}));
+    EXPECT_EQ(ui_.messageTitles, (QStringList{QStringLiteral("Vornelia"), U(u"計算機")}));
     RunUntrusted(U(u"「次」を表示"));
-    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Vornelia")});
+    EXPECT_EQ(ui_.messageTitles, QStringList{QStringLiteral("Vornelia")});
 }
 
 TEST_F(EngineReadsTheFile, TheCallerKeysConstantsAndTheSessionEndSwitch) {

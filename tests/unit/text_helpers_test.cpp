@@ -8,8 +8,9 @@
 #include <random>
 
 #include "core/runtime.h"
-#include "platform/user_interface.h"
 #include "language/table_values.h"
+#include "platform/user_interface.h"
+#include "recording_ui.h"
 
 namespace vorn {
 namespace {
@@ -17,23 +18,6 @@ namespace {
 constexpr int32_t Rgb(int red, int green, int blue) {
     return red | (green << 8) | (blue << 16);
 }
-
-class RecordingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString&, int, const QString&) override { return kAnswerOk; }
-    int ShowError(const QString& text, int style, const QString&) override {
-        errors.append(text);
-        lastStyle = style;
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-
-    QStringList errors;
-    int lastStyle = 0;
-};
 
 TEST(TextHelpersTest, TrimRemovesOnlyBothKindsOfSpaceAtTheEnds) {
     EXPECT_EQ(Trim(QStringLiteral(" \u3000a b\u3000 ")), QStringLiteral("a b"));
@@ -284,7 +268,7 @@ TEST(TextHelpersTest, RegistryRootKnowsTheSevenRoots) {
     EXPECT_EQ(rt.LastErrorNumber, 32);
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("HKEY_NOWHERE")));
-    EXPECT_EQ(IconOf(ui.lastStyle), 16);
+    EXPECT_EQ(IconOf(ui.errorStyles.back()), 16);
 }
 
 // The searches keep running counts; on random texts they must agree with asking the

@@ -10,10 +10,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "run/executor.h"
 #include "core/runtime.h"
 #include "language/variables.h"
 #include "platform/user_interface.h"
+#include "recording_ui.h"
+#include "run/executor.h"
 
 namespace vorn {
 namespace {
@@ -21,21 +22,6 @@ namespace {
 QString U(const char16_t* text) {
     return QString::fromUtf16(text);
 }
-
-class RecordingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString&, int, const QString&) override { return kAnswerOk; }
-    int ShowError(const QString& text, int, const QString&) override {
-        errors.append(text);
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-
-    QStringList errors;
-};
 
 TEST(TextLimit, JoinedAndRepeatedLengthsAtTheEdge) {
     EXPECT_NO_THROW(CheckTextLength(kMaxTextLength));

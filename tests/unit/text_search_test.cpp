@@ -16,31 +16,13 @@
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
 #include "platform/user_interface.h"
+#include "recording_ui.h"
 #include "vornelia/Vorn.h"
 
 namespace vorn {
 namespace {
 
 using vornelia::Vorn;
-
-class RecordingUi : public UserInterface {
-  public:
-    int ShowMessage(const QString& text, int, const QString&) override {
-        messages.append(text);
-        return kAnswerOk;
-    }
-    int ShowError(const QString& text, int, const QString&) override {
-        errors.append(text);
-        return kAnswerOk;
-    }
-    std::optional<QString> AskText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void ProcessEvents() override {}
-
-    QStringList messages;
-    QStringList errors;
-};
 
 // Objects named by their kind name and number; the kind is what the name says.
 class KindsOnly : public ObjectSystem {
