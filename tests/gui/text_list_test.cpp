@@ -178,6 +178,22 @@ TEST(TextControlsTest, TheWrappingTwinIsANewWidgetInTheOldPlaceAndTheOldGoes) {
     EXPECT_EQ(Record(), QStringLiteral("文章テキスト１/"));
 }
 
+TEST(TextControlsTest, ADoubleClickIsOneClickThenTheDoubleClick) {
+    RunDriven(QStringLiteral("テキスト1を作れ\n"
+                             "手順は　テキスト1をクリック\n　記録は、記録＆「一/」\n終わり\n"
+                             "手順は　テキスト1をダブルクリック\n　記録は、記録＆「二/」\n終わり"),
+              [] {
+                  QWidget* box = WidgetNamed(QStringLiteral("テキスト1"));
+                  ASSERT_NE(box, nullptr);
+                  // As the platform delivers one: a click, then the double click and its
+                  // release.
+                  QTest::mouseClick(box, Qt::LeftButton);
+                  QTest::mouseDClick(box, Qt::LeftButton);
+                  QTest::mouseRelease(box, Qt::LeftButton);
+              });
+    EXPECT_EQ(Record(), QStringLiteral("一/二/"));
+}
+
 TEST(ListControlsTest, ClickingAnItemChoosesItAndRunsTheClick) {
     QString index;
     RunDriven(QStringLiteral("リスト1を作れ\nリスト1の大きさは、100，80\n"
