@@ -14,6 +14,7 @@
 #include "gui/object_data.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/standard_controls.h"
 #include "gui/state_functions.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
@@ -158,7 +159,10 @@ void Delete(Runtime& rt) {
         return;
     }
     // Item parts belong to lists and views; other objects ignore them.
-    if (no >= 0) return;
+    if (no >= 0) {
+        DeleteItem(rt, *object, text.mid(no + 1));
+        return;
+    }
     model->Destroy(object);
 }
 
@@ -296,6 +300,7 @@ std::unique_ptr<ObjectSystem> MakeModel(Runtime& rt) {
 void RegisterObjectModel() {
     SetObjectSystemFactory(MakeModel);
     AddHandlerTables(kObjectCommands, kObjectFunctions, kObjectAttributes);
+    AddHandlerTables(ItemCommands(), {}, {});
     AddHandlerTables({}, StateFunctions(), {});
 }
 
