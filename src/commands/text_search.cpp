@@ -259,9 +259,11 @@ void Sort(Runtime& rt) {
 
 // ---- 検索 and the object forms ---------------------------------------------------------
 
-// The kinds whose object forms are not built yet: the list box and the text objects
-// are searched, the browser goes to its search page, the text objects get the replace
-// dialog. Any other object, or none, is the message of the language.
+// The kinds whose object forms the object system may not have yet: a list box is
+// searched there (an object system without that search says so, as for the others),
+// the text objects are searched with the find dialog, the browser goes to its search
+// page, the text objects get the replace dialog. Any other object, or none, is the
+// message of the language.
 const char16_t* const kSearchedKinds[] = {u"リスト", u"テキスト", u"文章テキスト", u"拡張テキスト",
                                           u"ブラウザ"};
 const char16_t* const kReplacedKinds[] = {u"テキスト", u"文章テキスト", u"拡張テキスト"};
@@ -292,12 +294,22 @@ void ObjectFormNotReady(Runtime& rt, const QString& objectName, const QString& f
     ReportError(rt, kMessageNoObject, kStyleStop, fromArgument);
 }
 
+// A list box selects the first item that begins with the value; other objects have
+// a dialog of their own or none.
+void SearchObject(Runtime& rt, const QString& from) {
+    const QString objectName = from.isEmpty() ? rt.ArgWo : from;
+    ObjectSystem* objects = Objects(rt);
+    const ObjectSearch outcome =
+        objects ? objects->SearchObject(rt, objectName, rt.ArgWo) : ObjectSearch::NoObject;
+    if (outcome != ObjectSearch::Searched)
+        ObjectFormNotReady(rt, objectName, from, QStringLiteral("検索"), kSearchedKinds);
+}
+
 void Search(Runtime& rt) {
     const QString from = FromArgument(rt);
     const QString list = WithAsciiCommas(GetVariable(rt, from));
     if (!list.contains(u',')) {
-        ObjectFormNotReady(rt, from.isEmpty() ? rt.ArgWo : from, from, QStringLiteral("検索"),
-                           kSearchedKinds);
+        SearchObject(rt, from);
         return;
     }
     const QString wanted = ValueOf(rt, rt.ArgWo);

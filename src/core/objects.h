@@ -13,6 +13,10 @@ namespace vorn {
 
 struct Runtime;
 
+// What 検索 made of an object: none to search, searched, or a kind whose search this
+// build does not have yet.
+enum class ObjectSearch { NoObject, Searched, NotAvailable };
+
 class ObjectSystem {
   public:
     virtual ~ObjectSystem() = default;
@@ -42,6 +46,13 @@ class ObjectSystem {
         (void)rt;
         (void)object;
         return QString();
+    }
+    // Searches the object named for the を-argument `wanted` (unevaluated).
+    virtual ObjectSearch SearchObject(Runtime& rt, const QString& name, const QString& wanted) {
+        (void)rt;
+        (void)name;
+        (void)wanted;
+        return ObjectSearch::NoObject;
     }
     // Whether statements may be addressed to objects (extension components); when not,
     // the executor does not ask RunExtensionCommand.

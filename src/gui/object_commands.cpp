@@ -15,6 +15,7 @@
 #include "gui/object_model.h"
 #include "gui/properties.h"
 #include "gui/state_functions.h"
+#include "gui/standard_controls.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -158,7 +159,10 @@ void Delete(Runtime& rt) {
         return;
     }
     // Item parts belong to lists and views; other objects ignore them.
-    if (no >= 0) return;
+    if (no >= 0) {
+        DeleteItem(rt, *object, text.mid(no + 1));
+        return;
+    }
     model->Destroy(object);
 }
 
@@ -297,6 +301,7 @@ void RegisterObjectModel() {
     SetObjectSystemFactory(MakeModel);
     AddHandlerTables(kObjectCommands, kObjectFunctions, kObjectAttributes);
     AddHandlerTables({}, StateFunctions(), {});
+    AddHandlerTables(ItemCommands(), {}, {});
 }
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "gui/simple_controls.h"
+#include "gui/standard_controls.h"
 
 namespace vorn {
 
@@ -25,13 +26,14 @@ QObject* MakeTimer(QWidget* parent) {
 
 constexpr ObjectKind kKinds[] = {
     {KindId::Button, u"ボタン", u"ボタン", 65, 25, u"ボタン", MakeButton, 0},
-    {KindId::Text, u"テキスト", u"テキスト", 65, 18, nullptr, nullptr, 0},
-    {KindId::TextArea, u"文章テキスト", u"文章テキスト", 65, 57, nullptr, nullptr, 0},
+    {KindId::Text, u"テキスト", u"テキスト", 65, 18, nullptr, MakeTextBox, 0},
+    {KindId::TextArea, u"文章テキスト", u"文章テキスト", 65, 57, nullptr, MakeTextArea, 0},
     {KindId::Picture, u"ピクチャー", u"ピクチャー", 65, 49, nullptr, MakePicture, 0},
     {KindId::Image, u"イメージ", u"イメージ", 73, 49, nullptr, MakeImage, 0},
     {KindId::Label, u"ラベル", u"ラベル", 65, 12, u"ラベル", MakeLabel, 0},
-    {KindId::Combo, u"選択リスト", u"選択リスト", 65, 20, nullptr, nullptr, 0},
-    {KindId::ComboEdit, u"入力選択リスト", u"入力選択リスト", 65, 20, nullptr, nullptr, 0},
+    {KindId::Combo, u"選択リスト", u"選択リスト", 65, 20, nullptr, MakeCombo, 0},
+    {KindId::ComboEdit, u"入力選択リスト", u"入力選択リスト", 65, 20, nullptr, MakeEditableCombo,
+     0},
     {KindId::VerticalScroll, u"縦スクロールバー", u"縦スクロールバー", 17, 65, nullptr,
      MakeVerticalScroll, 0},
     {KindId::HorizontalScroll, u"横スクロールバー", u"横スクロールバー", 73, 17, nullptr,
@@ -40,7 +42,7 @@ constexpr ObjectKind kKinds[] = {
     {KindId::Option, u"オプション", u"オプション", 73, 17, u"オプション", MakeOption, 0},
     // Before リスト, so that リストビュー1 is a list view.
     {KindId::ListView, u"リストビュー", u"リストビュー", 0, 0, nullptr, nullptr, 1},
-    {KindId::List, u"リスト", u"リスト", 65, 18, nullptr, nullptr, 0},
+    {KindId::List, u"リスト", u"リスト", 65, 18, nullptr, MakeList, 0},
     {KindId::Frame, u"フレーム", u"フレーム", 73, 33, u"フレーム", MakeFrame, 0},
     {KindId::Shape, u"シェイプ", u"形", 17, 17, nullptr, MakeShape, 0},
     {KindId::Line, u"ライン", u"ライン", 1, 16, nullptr, MakeLine, 0},

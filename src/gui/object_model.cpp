@@ -1,6 +1,7 @@
 #include "gui/object_model.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "gui/object_data.h"
 #include "gui/object_kinds.h"
 #include "gui/properties.h"
+#include "gui/standard_controls.h"
 #include "gui/vorn_window.h"
 #include "language/values.h"
 
@@ -565,6 +567,29 @@ QString GuiObjects::KindCount(const QObject* object) const {
                 other && other->kind == data->kind && other->number != 0)
                 ++count;
     return QString::number(count);
+}
+
+void GuiObjects::Replace(QObject* object, QObject* replacement) {
+    if (!object || !replacement) return;
+    for (auto it = registry_.begin(); it != registry_.end(); ++it)
+        if (it.value() == object) it.value() = replacement;
+    const ObjectData* data = DataOf(object);
+    ObjectData* replacementData = DataOf(replacement);
+    if (data && replacementData) replacementData->handleName = data->handleName;
+    if (defaultObject == object) defaultObject = replacement;
+    Destroy(object);
+}
+
+ObjectSearch GuiObjects::SearchObject(Runtime&, const QString& name, const QString& wanted) {
+    QObject* object = Find(name, true);
+    if (!object) return ObjectSearch::NoObject;
+    if (auto* list = qobject_cast<QListWidget*>(object)) {
+        SelectItem(*list, FindItemByPrefix(*list, ValueOf(rt_, wanted)));
+        return ObjectSearch::Searched;
+    }
+    // Text boxes are searched with the find dialog.
+    if (IsTextBox(object)) return ObjectSearch::NotAvailable;
+    return ObjectSearch::NoObject;
 }
 
 void GuiObjects::Destroy(QObject* object) {

@@ -60,6 +60,7 @@ class GuiObjects final : public ObjectSystem {
     bool ApplyBrowserCommand(Runtime& rt) override;
     QString ShowWindow(Runtime& rt, const QString& name, bool topmost, bool modal) override;
     QString KindNameOf(Runtime& rt, const QObject* object) override;
+    ObjectSearch SearchObject(Runtime& rt, const QString& name, const QString& wanted) override;
     // No extension components yet: statements never go to objects.
     bool TakesCommands() const override { return false; }
     void Reset(Runtime& rt) override;
@@ -75,6 +76,9 @@ class GuiObjects final : public ObjectSystem {
     QString KindName(const QObject* object) const;
     QString KindCount(const QObject* object) const;
     void Destroy(QObject* object);
+    // The replacement takes every name of the object, which then goes as deleted
+    // objects go (the wrapping twin of a multi-line text).
+    void Replace(QObject* object, QObject* replacement);
     VornWindow* CreateWindow(const QString& name, bool show);
     VornWindow* FindWindow(const QString& name);
     // Closes the window as the program's own unloading; false when it stayed open.

@@ -33,6 +33,7 @@
 #include "gui/object_model.h"
 #include "gui/pictures.h"
 #include "gui/simple_controls.h"
+#include "gui/standard_controls.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -104,11 +105,18 @@ QString CaptionOf(QWidget& widget) {
 
 // ---- Colours -----------------------------------------------------------------------
 
+// Text boxes and lists paint their text and field in the roles of edited text.
+bool HoldsText(QWidget& widget) {
+    return IsTextBox(&widget) || IsItemList(&widget);
+}
+
 QPalette::ColorRole ForeRole(QWidget& widget) {
+    if (HoldsText(widget)) return QPalette::Text;
     return qobject_cast<QAbstractButton*>(&widget) ? QPalette::ButtonText : QPalette::WindowText;
 }
 
 QPalette::ColorRole BackRole(QWidget& widget) {
+    if (HoldsText(widget)) return QPalette::Base;
     return qobject_cast<QAbstractButton*>(&widget) ? QPalette::Button : QPalette::Window;
 }
 
@@ -275,6 +283,16 @@ void ChangeFont(PropertyContext& c, Change change) {
 
 // ---- The common table ----------------------------------------------------------------
 
+// Text boxes and lists hold a text of their own; other controls show their caption.
+QString ReadContent(PropertyContext& c) {
+    if (std::optional<QString> text = ControlText(*c.widget())) return *text;
+    return CaptionOf(*c.widget());
+}
+
+void WriteContent(PropertyContext& c) {
+    if (!SetControlText(*c.widget(), c.text())) SetCaption(*c.widget(), c.text());
+}
+
 QString DockName(int dock) {
     static const QString kNames[] = {QStringLiteral("なし"), QStringLiteral("上側"),
                                      QStringLiteral("下側"), QStringLiteral("左側"),
@@ -306,10 +324,8 @@ const PropertyEntry kCommonProperties[] = {
      [](PropertyContext& c) { c.widget()->resize(c.widget()->width(), Int16Of(c.value->number)); }},
     {u"名前", [](PropertyContext& c) { return CaptionOf(*c.widget()); },
      [](PropertyContext& c) { SetCaption(*c.widget(), c.text()); }},
-    {u"内容", [](PropertyContext& c) { return CaptionOf(*c.widget()); },
-     [](PropertyContext& c) { SetCaption(*c.widget(), c.text()); }},
-    {u"", [](PropertyContext& c) { return CaptionOf(*c.widget()); },
-     [](PropertyContext& c) { SetCaption(*c.widget(), c.text()); }},
+    {u"内容", ReadContent, WriteContent},
+    {u"", ReadContent, WriteContent},
     {u"表示", [](PropertyContext& c) { return Flag(!c.widget()->isHidden()); },
      [](PropertyContext& c) { c.widget()->setVisible(c.value->number != 0); }},
     // Its own flag, not whether its window lets it take input.
@@ -446,6 +462,11 @@ struct KindProperties {
 
 const KindProperties kKindProperties[] = {
     {KindId::Button, kButtonProperties, Unknown::CommonMessage},
+    {KindId::Text, TextProperties(), Unknown::Common},
+    {KindId::TextArea, TextProperties(), Unknown::Common},
+    {KindId::List, ListProperties(), Unknown::Common},
+    {KindId::Combo, ListProperties(), Unknown::Common},
+    {KindId::ComboEdit, ListProperties(), Unknown::Common},
     {KindId::Timer, kTimerProperties, Unknown::Message},
     {KindId::VerticalScroll, ScrollBarProperties(), Unknown::Common},
     {KindId::HorizontalScroll, ScrollBarProperties(), Unknown::Common},

@@ -1,11 +1,15 @@
 #include "gui/vorn_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +22,7 @@
 #include "gui/object_model.h"
 #include "gui/properties.h"
 #include "gui/simple_controls.h"
+#include "gui/standard_controls.h"
 #include "gui/state_functions.h"
 #include "language/procedures.h"
 
@@ -53,14 +58,6 @@ int ButtonsNumber(Qt::MouseButtons buttons) {
 int16_t Coordinate(double value) {
     const double rounded = std::round(value);
     return static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0));
-}
-
-QStringList DroppedPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls()) return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile()) paths.append(url.toLocalFile());
-    return paths;
 }
 
 struct KeyCode {
@@ -133,7 +130,27 @@ constexpr KeyCode kKeyCodes[] = {
     {Qt::Key_ParenRight, 57},
 };
 
+// The control whose viewport (a list's, a multi-line text's) or typing field (an
+// editable combo's) the object is, or null.
+QObject* ControlOfPart(QObject* watched) {
+    QObject* parent = watched ? watched->parent() : nullptr;
+    if (!DataOf(parent)) return nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(parent))
+        return area->viewport() == watched ? area : nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(parent))
+        return combo->lineEdit() == watched ? combo : nullptr;
+    return nullptr;
+}
+
 }  // namespace
+
+QStringList DroppedPaths(const QMimeData* mime) {
+    QStringList paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    return paths;
+}
 
 int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     int state = 0;
@@ -233,7 +250,14 @@ void VornWindow::WatchControl(QObject* control) {
         return;
     }
     control->installEventFilter(this);
+    // Scroll areas (multi-line texts, lists) take the mouse in their viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+        area->viewport()->installEventFilter(this);
+    // An editable combo takes the mouse and the keys in its typing field.
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
     WatchSimpleControl(*this, control);
+    WatchStandardControl(*this, control);
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         const QPointer<QPushButton> guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, guard] {
@@ -283,7 +307,8 @@ bool VornWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     NoteKeyEvent(model_.events, *event);
-    if (DataOf(watched) && ControlEvent(watched, event)) return true;
+    QObject* control = DataOf(watched) ? watched : ControlOfPart(watched);
+    if (control && ControlEvent(control, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -343,10 +368,10 @@ bool VornWindow::ControlEvent(QObject* control, QEvent* event) {
             if (event->type() == QEvent::KeyPress) {
                 const QPointer<VornWindow> self(this);
                 WindowKeyDown(code, ShiftStateOf(key->modifiers()));
-                if (self && (code == 13 || code == 27)) {
-                    PressDialogButton(code);
-                    return true;
-                }
+                // Enter and Esc go to the dialog buttons; only a multi-line text, when
+                // no button took them, keeps them (Enter types a line break there).
+                if (self && (code == 13 || code == 27))
+                    return PressDialogButton(code) || !qobject_cast<QPlainTextEdit*>(control);
             } else if (!key->isAutoRepeat())
                 WindowKeyUp(code, ShiftStateOf(key->modifiers()));
             return false;
@@ -367,8 +392,8 @@ void VornWindow::WindowKeyDown(int virtualKey, int shiftState) {
 }
 
 // Enter presses the window's default button, Esc its cancel button, as in a dialog.
-void VornWindow::PressDialogButton(int virtualKey) {
-    if (virtualKey != 13 && virtualKey != 27) return;
+bool VornWindow::PressDialogButton(int virtualKey) {
+    if (virtualKey != 13 && virtualKey != 27) return false;
     for (QPushButton* button : findChildren<QPushButton*>()) {
         const ObjectData* data = DataOf(button);
         if (!data || data->deleted || button->isHidden() || !button->isEnabled()) continue;
@@ -376,9 +401,10 @@ void VornWindow::PressDialogButton(int virtualKey) {
             virtualKey == 13 ? button->isDefault() : button->property("vornelia-cancel").toBool();
         if (chosen) {
             button->click();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void VornWindow::WindowKeyUp(int virtualKey, int shiftState) {
@@ -405,6 +431,14 @@ void VornWindow::WindowFileDrop(const QStringList& files) {
     if (oneAtATime || !self) return;
     model_.events.droppedFiles = files.join(u',');
     RunWindowEvent(QStringLiteral("にドラッグ＆ドロップ"));
+}
+
+void VornWindow::DropOnControl(QObject* control, const QStringList& files) {
+    const ObjectData* data = DataOf(control);
+    if (!data || data->deleted) return;
+    model_.events.droppedFiles = files.join(u',');
+    RunEvent(QString::fromUtf16(data->kind->name), data->number,
+             QStringLiteral("にドラッグ＆ドロップ"), control);
 }
 
 void VornWindow::Queue(const QString& phrase) {

@@ -12,6 +12,8 @@
 
 #include "gui/object_data.h"
 
+class QMimeData;
+
 namespace vorn {
 
 class GuiObjects;
@@ -59,6 +61,9 @@ class VornWindow : public QWidget {
     // A control's event: the specific procedure, then the kind-wide one.
     bool RunEvent(const QString& kindName, int16_t number, const QString& phrase, QObject* object);
 
+    // Files dropped on a control: ドロップされたファイル, then its drop procedure.
+    void DropOnControl(QObject* control, const QStringList& files);
+
     // Places the turtle's spot (the drawing position) in the middle of the inner area.
     void CentreDrawingPosition();
     // Controls made on this window send their native events here.
@@ -84,7 +89,8 @@ class VornWindow : public QWidget {
     bool ControlEvent(QObject* control, QEvent* event);
     void WindowKeyDown(int virtualKey, int shiftState);
     void WindowKeyUp(int virtualKey, int shiftState);
-    void PressDialogButton(int virtualKey);
+    // True when a default or cancel button took the key.
+    bool PressDialogButton(int virtualKey);
     void WindowFileDrop(const QStringList& files);
     void Queue(const QString& phrase);
 
@@ -102,5 +108,7 @@ QString KeyName(int virtualKey, int shiftState);
 // The Windows virtual-key code of a Qt key event; 0 when there is none.
 int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeVirtualKey);
 int ShiftStateOf(Qt::KeyboardModifiers modifiers);
+// The local files a drop carries (none for other data).
+QStringList DroppedPaths(const QMimeData* mime);
 
 }  // namespace vorn
