@@ -14,8 +14,8 @@
 #include "gui/object_data.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
-#include "gui/state_functions.h"
 #include "gui/standard_controls.h"
+#include "gui/state_functions.h"
 #include "gui/vorn_window.h"
 #include "language/sentence.h"
 #include "language/table_values.h"
@@ -300,8 +300,8 @@ std::unique_ptr<ObjectSystem> MakeModel(Runtime& rt) {
 void RegisterObjectModel() {
     SetObjectSystemFactory(MakeModel);
     AddHandlerTables(kObjectCommands, kObjectFunctions, kObjectAttributes);
-    AddHandlerTables({}, StateFunctions(), {});
     AddHandlerTables(ItemCommands(), {}, {});
+    AddHandlerTables({}, StateFunctions(), {});
 }
 
 }  // namespace vorn

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <limits>
+#include <utility>
 
 #include "core/number_text.h"
 #include "gui/object_kinds.h"
@@ -360,13 +361,16 @@ class TextEvents : public QObject {
     }
 
   private:
-    static QString PhraseOf(const QEvent& event, bool oneLine) {
+    QString PhraseOf(const QEvent& event, bool oneLine) {
         switch (event.type()) {
             case QEvent::MouseButtonRelease:
-                if (static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton)
-                    return QStringLiteral("をクリック");
-                return QString();
+                if (static_cast<const QMouseEvent&>(event).button() != Qt::LeftButton)
+                    return QString();
+                // The release that ends a double click is no second click.
+                if (std::exchange(doubleClicked_, false)) return QString();
+                return QStringLiteral("をクリック");
             case QEvent::MouseButtonDblClick:
+                doubleClicked_ = true;
                 return QStringLiteral("をダブルクリック");
             case QEvent::FocusIn:
                 return oneLine ? QStringLiteral("をアクティブ") : QString();
@@ -379,6 +383,7 @@ class TextEvents : public QObject {
 
     QPointer<QObject> window_;
     QPointer<QObject> control_;
+    bool doubleClicked_ = false;
 };
 
 }  // namespace

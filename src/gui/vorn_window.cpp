@@ -256,8 +256,8 @@ void VornWindow::WatchControl(QObject* control) {
     // An editable combo takes the mouse and the keys in its typing field.
     if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this);
-    WatchSimpleControl(*this, control);
     WatchStandardControl(*this, control);
+    WatchSimpleControl(*this, control);
     if (auto* button = qobject_cast<QPushButton*>(control)) {
         const QPointer<QPushButton> guard(button);
         connect(button, &QAbstractButton::clicked, this, [this, guard] {

@@ -12,7 +12,6 @@
 #include "core/runtime.h"
 #include "engine/process_runtime.h"
 #include "gui/object_model.h"
-#include "gui/vorn_window.h"
 #include "language/values.h"
 #include "platform/user_interface.h"
 #include "vornelia/Vorn.h"
@@ -46,22 +45,16 @@ inline GuiObjects& TheModel() {
 }
 
 inline QWidget* WidgetNamed(const QString& name) {
-    GuiObjects* model = Model(Rt());
-    return model ? qobject_cast<QWidget*>(model->Find(name, true)) : nullptr;
-}
-
-inline QString Value(const QString& expression) {
-    return ValueOf(Rt(), expression);
+    return qobject_cast<QWidget*>(TheModel().Find(name, true));
 }
 
 // What the program wrote into 記録.
 inline QString Record() {
-    return Value(QStringLiteral("記録"));
+    return ValueOf(Rt(), QStringLiteral("記録"));
 }
 
 // Runs the program, which ends by showing 「準備」 and waiting; `drive` then runs
-// inside that wait, and the run is stopped after it (or by a watchdog when the
-// program never gets there). Returns the boxes the run showed.
+// inside that wait, and the run is stopped after it unless it ended by itself.
 inline QStringList RunDriven(const QString& program, const std::function<void()>& drive) {
     RecordingUi ui;
     vornelia::Vorn engine;

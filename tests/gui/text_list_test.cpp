@@ -13,17 +13,18 @@
 #include <QUrl>
 
 #include "driven_program.h"
+#include "gui/vorn_window.h"
 #include "run/executor.h"
 
 namespace vorn {
 namespace {
 
+using driven::Record;
 using driven::RunDriven;
-using driven::Value;
 using driven::WidgetNamed;
 
-QString Record() {
-    return Value(QStringLiteral("記録"));
+QString Value(const QString& expression) {
+    return ValueOf(driven::Rt(), expression);
 }
 
 // Gives the widget the keyboard, as a click into it would.
@@ -175,6 +176,22 @@ TEST(TextControlsTest, TheWrappingTwinIsANewWidgetInTheOldPlaceAndTheOldGoes) {
     EXPECT_TRUE(wrapsAfter);
     EXPECT_EQ(place.topLeft(), QPoint(7, 9));
     EXPECT_EQ(Record(), QStringLiteral("文章テキスト１/"));
+}
+
+TEST(TextControlsTest, ADoubleClickIsOneClickThenTheDoubleClick) {
+    RunDriven(QStringLiteral("テキスト1を作れ\n"
+                             "手順は　テキスト1をクリック\n　記録は、記録＆「一/」\n終わり\n"
+                             "手順は　テキスト1をダブルクリック\n　記録は、記録＆「二/」\n終わり"),
+              [] {
+                  QWidget* box = WidgetNamed(QStringLiteral("テキスト1"));
+                  ASSERT_NE(box, nullptr);
+                  // As the platform delivers one: a click, then the double click and its
+                  // release.
+                  QTest::mouseClick(box, Qt::LeftButton);
+                  QTest::mouseDClick(box, Qt::LeftButton);
+                  QTest::mouseRelease(box, Qt::LeftButton);
+              });
+    EXPECT_EQ(Record(), QStringLiteral("一/二/"));
 }
 
 TEST(ListControlsTest, ClickingAnItemChoosesItAndRunsTheClick) {
