@@ -52,13 +52,30 @@ struct AddArguments {
     QString as;        // the として-argument
 };
 
+// The pieces of a whole list: "、" and "，" are commas; split at line breaks when
+// there is one, else at commas; each piece unescaped.
+QStringList ListPieces(QString list) {
+    list.replace(u'、', u',');
+    list.replace(u'，', u',');
+    const QStringList raw = list.contains(QStringLiteral("\r\n"))
+                                ? list.split(QStringLiteral("\r\n"))
+                                : list.split(u',');
+    QStringList pieces;
+    pieces.reserve(raw.size());
+    for (const QString& piece : raw)
+        pieces.append(UnescapeSeparators(piece));
+    return pieces;
+}
+
 // The add operation of the object's kind; false when it failed and adding must stop.
 bool AddToObject(Runtime& rt, QObject& object, const QString& value, const AddArguments&) {
     const ObjectData* data = DataOf(&object);
     if (!data) return true;
     if (IsItemList(&object)) {
+        // A value of one line is a list of items, as 「あ、い、う」 is three and
+        // 「あ{**}い」 the one item あ,い.
         if (!value.contains(QStringLiteral("\r\n"))) {
-            AppendItems(object, {value});
+            AppendItems(object, ListPieces(value));
             return true;
         }
         AppendItems(object, value.split(QStringLiteral("\r\n")));
@@ -78,21 +95,6 @@ bool AddToObject(Runtime& rt, QObject& object, const QString& value, const AddAr
             // Kinds without items take nothing.
             return true;
     }
-}
-
-// The pieces of a whole list: "、" and "，" are commas; split at line breaks when
-// there is one, else at commas; each piece unescaped.
-QStringList ListPieces(QString list) {
-    list.replace(u'、', u',');
-    list.replace(u'，', u',');
-    const QStringList raw = list.contains(QStringLiteral("\r\n"))
-                                ? list.split(QStringLiteral("\r\n"))
-                                : list.split(u',');
-    QStringList pieces;
-    pieces.reserve(raw.size());
-    for (const QString& piece : raw)
-        pieces.append(UnescapeSeparators(piece));
-    return pieces;
 }
 
 void Add(Runtime& rt) {
