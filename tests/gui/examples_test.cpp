@@ -12,13 +12,17 @@
 #include <QTimer>
 
 #include "driven_program.h"
+#include "gui/vorn_window.h"
 
 namespace vorn {
 namespace {
 
 using driven::RunDriven;
-using driven::Value;
 using driven::WidgetNamed;
+
+QString Value(const QString& expression) {
+    return ValueOf(driven::Rt(), expression);
+}
 
 // The example without its final wait, which the driven run supplies.
 QString ExampleWithoutWait(const QString& name) {
