@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "core/text_helpers.h"
 #include "gui/object_data.h"
+#include "gui/object_kinds.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
 #include "gui/standard_controls.h"
@@ -75,10 +76,12 @@ const HandlerEntry kObjectFunctions[] = {
 
 void BackColour(Runtime& rt);
 void ScreenCursor(Runtime& rt);
+void Place(Runtime& rt);
 
 const HandlerEntry kObjectAttributes[] = {
     {3, BackColour},     // 背景, はいけい
     {10, ScreenCursor},  // マウスカーソル
+    {6, Place},          // 場所, ばしょ
 };
 
 // Pending window events, once, as a message-loop pass would.
@@ -278,6 +281,25 @@ void BackColour(Runtime& rt) {
     if (VornWindow* window = model->CurrentWindow())
         WriteByKind(*model, *window, window->tag, QStringLiteral("背景"), value);
     ProcessPending();
+}
+
+// 場所: the window, frame or picture box named becomes where new objects go (and the
+// drawing surface, which the drawing side reads from the settings).
+void Place(Runtime& rt) {
+    rt.Settings.DrawingSurface = rt.ArgWo;
+    GuiObjects* model = Model(rt);
+    if (!model) return;
+    // A name that is no object leaves the place as it was (場所 is also a word people
+    // try as a variable; that is no error).
+    QObject* object = model->Find(rt.ArgWo, true);
+    if (!object) return;
+    if (auto* window = qobject_cast<VornWindow*>(object)) {
+        model->currentContainer = window;
+        return;
+    }
+    const ObjectData* data = DataOf(object);
+    if (data && (data->kind->id == KindId::Frame || data->kind->id == KindId::Picture))
+        model->currentContainer = static_cast<QWidget*>(object);
 }
 
 void ScreenCursor(Runtime& rt) {

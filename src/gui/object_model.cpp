@@ -513,8 +513,11 @@ QObject* GuiObjects::LoadKindControl(QString& name) {
     new ObjectData(widget, kind, number, window);
     widget->hide();
     if (kind->caption) SetCaption(*widget, QString::fromUtf16(kind->caption));
-    widget->setGeometry(static_cast<int>(window->drawingPosition.x()),
-                        static_cast<int>(window->drawingPosition.y()), kind->width, kind->height);
+    // In a frame or picture box (chosen with 場所) a new object starts at its corner.
+    const QPoint at = parent == window ? QPoint(static_cast<int>(window->drawingPosition.x()),
+                                                static_cast<int>(window->drawingPosition.y()))
+                                       : QPoint(0, 0);
+    widget->setGeometry(at.x(), at.y(), kind->width, kind->height);
     window->WatchControl(widget);
     rt_.LastObject = widget;
     return widget;
