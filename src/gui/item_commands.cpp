@@ -72,10 +72,9 @@ bool AddToObject(Runtime& rt, QObject& object, const QString& value, const AddAr
     const ObjectData* data = DataOf(&object);
     if (!data) return true;
     if (IsItemList(&object)) {
-        // A value of one line is a list of items, as 「あ、い、う」 is three and
-        // 「あ{**}い」 the one item あ,い.
+        // A piece of a whole list arrives decoded, so a comma in it stays inside its item.
         if (!value.contains(QStringLiteral("\r\n"))) {
-            AppendItems(object, ListPieces(value));
+            AppendItems(object, {value});
             return true;
         }
         AppendItems(object, value.split(QStringLiteral("\r\n")));
@@ -116,7 +115,14 @@ void Add(Runtime& rt) {
     if (no >= 0) arguments.position = ValueOf(rt, target.mid(no + 1));
     const QString wholeList = QStringLiteral("の一覧");
     if (!rt.ArgWo.endsWith(wholeList)) {
-        AddToObject(rt, *object, ValueOf(rt, rt.ArgWo), arguments);
+        const QString value = ValueOf(rt, rt.ArgWo);
+        // A value of one line given to a list is a list of items, as 「あ、い、う」 is
+        // three and 「あ{**}い」 the one item あ,い.
+        if (IsItemList(object) && !value.contains(QStringLiteral("\r\n"))) {
+            AppendItems(*object, ListPieces(value));
+            return;
+        }
+        AddToObject(rt, *object, value, arguments);
         return;
     }
     const QString list = ValueOf(rt, DropLast(rt.ArgWo, wholeList.size()));

@@ -91,7 +91,9 @@ class ItemList {
             }
         } else {
             const QSignalBlocker quiet(combo_);
+            const bool wasCurrent = combo_->currentIndex() == index;
             combo_->removeItem(index);
+            if (wasCurrent) combo_->setCurrentIndex(-1);
         }
         return true;
     }

@@ -420,15 +420,36 @@ const PropertyEntry kCommonProperties[] = {
 
 // ---- Push button -------------------------------------------------------------------
 
+bool IsCancelButton(const QPushButton& button) {
+    return button.property("vornelia-cancel").toBool();
+}
+
+void SetDefaultButton(QPushButton& button, bool on) {
+    button.setDefault(on);
+}
+
+void SetCancelButton(QPushButton& button, bool on) {
+    button.setProperty("vornelia-cancel", on);
+}
+
+// A window has one button for Enter and one for Esc: choosing one lets the other go.
+void ChooseDialogButton(PropertyContext& c, void (*set)(QPushButton&, bool)) {
+    auto& button = static_cast<QPushButton&>(c.object);
+    const bool on = c.value->number != 0;
+    if (on)
+        if (QWidget* window = button.window())
+            for (QPushButton* other : window->findChildren<QPushButton*>())
+                if (other != &button && DataOf(other)) set(*other, false);
+    set(button, on);
+}
+
 const PropertyEntry kButtonProperties[] = {
     {u"エンター",
      [](PropertyContext& c) { return Flag(static_cast<QPushButton&>(c.object).isDefault()); },
-     [](PropertyContext& c) {
-         static_cast<QPushButton&>(c.object).setDefault(c.value->number != 0);
-     }},
+     [](PropertyContext& c) { ChooseDialogButton(c, SetDefaultButton); }},
     {u"キャンセル",
-     [](PropertyContext& c) { return Flag(c.object.property("vornelia-cancel").toBool()); },
-     [](PropertyContext& c) { c.object.setProperty("vornelia-cancel", c.value->number != 0); }},
+     [](PropertyContext& c) { return Flag(IsCancelButton(static_cast<QPushButton&>(c.object))); },
+     [](PropertyContext& c) { ChooseDialogButton(c, SetCancelButton); }},
 };
 
 // ---- Timer -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QValidator>
 #include <limits>
 #include <utility>
 
@@ -29,6 +30,29 @@ constexpr char kProgrammatic[] = "vornelia-programmatic";
 constexpr char kLengthLimit[] = "vornelia-limit";
 constexpr char kPasswordCharacter[] = "vornelia-password";
 constexpr char kImeMode[] = "vornelia-ime";
+
+int LengthLimit(const QObject& object);
+
+// The limit of a one-line box refuses typing that would pass it. Qt's own limit would cut
+// a longer text the program wrote, or one already there when the limit is set; this
+// one lets such a text be, and only refuses typing that makes it longer still.
+class LengthLimitValidator : public QValidator {
+  public:
+    explicit LengthLimitValidator(QLineEdit& line) : QValidator(&line), line_(line) {
+        connect(&line, &QLineEdit::textChanged, this,
+                [this](const QString& text) { accepted_ = text.size(); });
+    }
+
+    State validate(QString& input, int&) const override {
+        const int limit = LengthLimit(line_);
+        if (limit <= 0 || line_.property(kProgrammatic).toBool()) return Acceptable;
+        return input.size() > limit && input.size() > accepted_ ? Invalid : Acceptable;
+    }
+
+  private:
+    QLineEdit& line_;
+    qsizetype accepted_ = 0;
+};
 
 QObject* MakeArea(QWidget* parent, bool wrapping) {
     auto* area = new QPlainTextEdit(parent);
@@ -234,8 +258,6 @@ void SetLengthLimit(PropertyContext& c) {
                       : c.value->number >= 2147483647.0 ? std::numeric_limits<int>::max()
                                                         : static_cast<int>(c.value->number);
     c.object.setProperty(kLengthLimit, limit);
-    if (auto* line = qobject_cast<QLineEdit*>(&c.object))
-        line->setMaxLength(limit == 0 ? std::numeric_limits<int>::max() : limit);
 }
 
 QString PasswordCharacter(PropertyContext& c) {
@@ -392,8 +414,9 @@ QObject* MakeTextBox(QWidget* parent) {
     auto* line = new QLineEdit(parent);
     line->setMinimumSize(0, 0);
     line->setAcceptDrops(true);
-    // No limit until the program sets one (Qt's default is 32767).
+    // Qt's own limit (32767 by default) is off: LengthLimitValidator keeps the program's.
     line->setMaxLength(std::numeric_limits<int>::max());
+    line->setValidator(new LengthLimitValidator(*line));
     return line;
 }
 

@@ -111,6 +111,31 @@ TEST(TextControlsTest, TheLengthLimitHoldsForTypingInBothKinds) {
     EXPECT_EQ(area, QStringLiteral("x\r\ny"));
 }
 
+TEST(TextControlsTest, TheLengthLimitLeavesALongerProgramTextAndRefusesTypingOnIt) {
+    QString written;
+    QString typed;
+    QString shortened;
+    RunDriven(QStringLiteral("テキスト1を作れ\nテキスト1の内容は、「abcdef」\n"
+                             "テキスト1の制限文字数は、3"),
+              [&] {
+                  QWidget* box = WidgetNamed(QStringLiteral("テキスト1"));
+                  ASSERT_NE(box, nullptr);
+                  written = Value(QStringLiteral("テキスト1の内容"));
+                  Focus(box);
+                  QTest::keyClick(box, Qt::Key_End);
+                  QTest::keyClicks(box, QStringLiteral("g"));
+                  typed = Value(QStringLiteral("テキスト1の内容"));
+                  QTest::keyClick(box, Qt::Key_Backspace);
+                  QTest::keyClick(box, Qt::Key_Backspace);
+                  QTest::keyClick(box, Qt::Key_Backspace);
+                  QTest::keyClicks(box, QStringLiteral("xyz"));
+                  shortened = Value(QStringLiteral("テキスト1の内容"));
+              });
+    EXPECT_EQ(written, QStringLiteral("abcdef"));
+    EXPECT_EQ(typed, QStringLiteral("abcdef"));
+    EXPECT_EQ(shortened, QStringLiteral("abc"));
+}
+
 TEST(TextControlsTest, UndoTakesBackWhatWasTyped) {
     QString before;
     QString after;
