@@ -46,52 +46,48 @@ void FileList(Runtime& rt);
 void FolderList(Runtime& rt);
 void DriveList(Runtime& rt);
 void AllFileList(Runtime& rt);
-void WorkingFolder(Runtime& rt);
-void WindowsFolderFunction(Runtime& rt);
-void SystemFolderFunction(Runtime& rt);
 void TemporaryFolder(Runtime& rt);
-void DesktopFolder(Runtime& rt);
-void DocumentsFolder(Runtime& rt);
-void FavoritesFolder(Runtime& rt);
-void StartMenuFolder(Runtime& rt);
-void ProgramsFolder(Runtime& rt);
+// The functions that give a folder of the system as it is.
+template <SpecialFolder Folder>
+void FolderFunction(Runtime& rt) {
+    rt.FunctionResult = SpecialFolderPath(Folder);
+}
 void StartupFolder(Runtime& rt);
-void SendToFolder(Runtime& rt);
 void ProgramFolder(Runtime& rt);
 void ByteSizeText(Runtime& rt);
 void ProgramFileName(Runtime& rt);
 
 const HandlerEntry kFileFunctions[] = {
-    {400, OpenFile},               // 開け
-    {401, FileSearch},             // ファイル検索
-    {402, FolderSearch},           // フォルダ検索
-    {403, DriveSearch},            // ドライブ検索
-    {404, FileSize},               // ファイルサイズ
-    {405, FileChanged},            // ファイル更新日
-    {406, FileAttribute},          // ファイル属性
-    {407, FolderOnly},             // フォルダだけ
-    {408, NameOnly},               // 名前だけ
-    {409, ExtensionOnly},          // 拡張子だけ
-    {410, OpenEucFile},            // ＥＵＣで開け
-    {411, OpenJisFile},            // ＪＩＳで開け
-    {412, FileList},               // ファイル一覧
-    {413, FolderList},             // フォルダ一覧
-    {414, DriveList},              // ドライブ一覧
-    {415, AllFileList},            // 全ファイル一覧
-    {500, WorkingFolder},          // 作業フォルダ
-    {501, WindowsFolderFunction},  // ウィンドウズフォルダ
-    {502, SystemFolderFunction},   // システムフォルダ
-    {503, TemporaryFolder},        // テンポラリフォルダ
-    {504, DesktopFolder},          // デスクトップフォルダ, デスクトップ
-    {505, DocumentsFolder},        // マイドキュメントフォルダ, マイドキュメント
-    {506, FavoritesFolder},        // お気に入りフォルダ
-    {507, StartMenuFolder},        // スタートメニューフォルダ
-    {508, ProgramsFolder},         // プログラムフォルダ
-    {509, StartupFolder},          // スタートアップフォルダ
-    {510, SendToFolder},           // 送るフォルダ
-    {511, ProgramFolder},          // 今の位置
-    {512, ByteSizeText},           // ファイルサイズ形式
-    {513, ProgramFileName},        // アプリのファイル名
+    {400, OpenFile},                                // 開け
+    {401, FileSearch},                              // ファイル検索
+    {402, FolderSearch},                            // フォルダ検索
+    {403, DriveSearch},                             // ドライブ検索
+    {404, FileSize},                                // ファイルサイズ
+    {405, FileChanged},                             // ファイル更新日
+    {406, FileAttribute},                           // ファイル属性
+    {407, FolderOnly},                              // フォルダだけ
+    {408, NameOnly},                                // 名前だけ
+    {409, ExtensionOnly},                           // 拡張子だけ
+    {410, OpenEucFile},                             // ＥＵＣで開け
+    {411, OpenJisFile},                             // ＪＩＳで開け
+    {412, FileList},                                // ファイル一覧
+    {413, FolderList},                              // フォルダ一覧
+    {414, DriveList},                               // ドライブ一覧
+    {415, AllFileList},                             // 全ファイル一覧
+    {500, FolderFunction<SpecialFolder::Current>},  // 作業フォルダ
+    {501, FolderFunction<SpecialFolder::Windows>},  // ウィンドウズフォルダ
+    {502, FolderFunction<SpecialFolder::System>},   // システムフォルダ
+    {503, TemporaryFolder},                         // テンポラリフォルダ
+    {504, FolderFunction<SpecialFolder::Desktop>},  // デスクトップフォルダ, デスクトップ
+    {505, FolderFunction<SpecialFolder::Documents>},  // マイドキュメントフォルダ, マイドキュメント
+    {506, FolderFunction<SpecialFolder::Favorites>},  // お気に入りフォルダ
+    {507, FolderFunction<SpecialFolder::StartMenu>},  // スタートメニューフォルダ
+    {508, FolderFunction<SpecialFolder::Programs>},   // プログラムフォルダ
+    {509, StartupFolder},                             // スタートアップフォルダ
+    {510, FolderFunction<SpecialFolder::SendTo>},     // 送るフォルダ
+    {511, ProgramFolder},                             // 今の位置
+    {512, ByteSizeText},                              // ファイルサイズ形式
+    {513, ProgramFileName},                           // アプリのファイル名
 };
 
 // ---- Reading whole files -------------------------------------------------------------
@@ -402,42 +398,15 @@ void ExtensionOnly(Runtime& rt) {
 
 // ---- Folders of the system and of the program ----------------------------------------
 
-void WorkingFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Current);
-}
-void WindowsFolderFunction(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Windows);
-}
-void SystemFolderFunction(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::System);
-}
 // A packed program's run has a private folder of its own.
 void TemporaryFolder(Runtime& rt) {
     rt.FunctionResult = rt.PrivateTempFolder.isEmpty() ? SpecialFolderPath(SpecialFolder::Temporary)
                                                        : WithFolderEnd(rt.PrivateTempFolder);
 }
-void DesktopFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Desktop);
-}
-void DocumentsFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Documents);
-}
-void FavoritesFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Favorites);
-}
-void StartMenuFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::StartMenu);
-}
-void ProgramsFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::Programs);
-}
 // What starts with the session is for trusted programs and those the user lets through.
 void StartupFolder(Runtime& rt) {
     if (!GuardedFunctionAllowed(rt, QStringLiteral("スタートアップフォルダ"))) return;
     rt.FunctionResult = SpecialFolderPath(SpecialFolder::Startup);
-}
-void SendToFolder(Runtime& rt) {
-    rt.FunctionResult = SpecialFolderPath(SpecialFolder::SendTo);
 }
 void ProgramFolder(Runtime& rt) {
     rt.FunctionResult = WithFolderEnd(FolderOf(rt.ProgramPath));
