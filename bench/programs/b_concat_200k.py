@@ -1,3 +1,0 @@
-s = ''
-for _ in range(200000):
-    s = s + 'ab'
