@@ -52,21 +52,6 @@ struct AddArguments {
     QString as;        // the として-argument
 };
 
-// The pieces of a whole list: "、" and "，" are commas; split at line breaks when
-// there is one, else at commas; each piece unescaped.
-QStringList ListPieces(QString list) {
-    list.replace(u'、', u',');
-    list.replace(u'，', u',');
-    const QStringList raw = list.contains(QStringLiteral("\r\n"))
-                                ? list.split(QStringLiteral("\r\n"))
-                                : list.split(u',');
-    QStringList pieces;
-    pieces.reserve(raw.size());
-    for (const QString& piece : raw)
-        pieces.append(UnescapeSeparators(piece));
-    return pieces;
-}
-
 // The add operation of the object's kind; false when it failed and adding must stop.
 bool AddToObject(Runtime& rt, QObject& object, const QString& value, const AddArguments&) {
     const ObjectData* data = DataOf(&object);
@@ -119,7 +104,7 @@ void Add(Runtime& rt) {
         // A value of one line given to a list is a list of items, as 「あ、い、う」 is
         // three and 「あ{**}い」 the one item あ,い.
         if (IsItemList(object) && !value.contains(QStringLiteral("\r\n"))) {
-            AppendItems(*object, ListPieces(value));
+            AppendItems(*object, ListValuePieces(value));
             return;
         }
         AddToObject(rt, *object, value, arguments);
@@ -127,7 +112,7 @@ void Add(Runtime& rt) {
     }
     const QString list = ValueOf(rt, DropLast(rt.ArgWo, wholeList.size()));
     const QPointer<QObject> guard(object);
-    for (const QString& piece : ListPieces(list))
+    for (const QString& piece : ListValuePieces(list))
         if (!guard || !AddToObject(rt, *guard, piece, arguments)) return;
 }
 

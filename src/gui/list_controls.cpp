@@ -22,6 +22,21 @@
 
 namespace vorn {
 
+// The pieces of a list value: "、" and "，" are commas, the value is split at its line
+// breaks when it has one and at its commas otherwise, and each piece is unescaped.
+QStringList ListValuePieces(QString value) {
+    value.replace(u'、', u',');
+    value.replace(u'，', u',');
+    const QStringList raw = value.contains(QStringLiteral("\r\n"))
+                                ? value.split(QStringLiteral("\r\n"))
+                                : value.split(u',');
+    QStringList pieces;
+    pieces.reserve(raw.size());
+    for (const QString& piece : raw)
+        pieces.append(UnescapeSeparators(piece));
+    return pieces;
+}
+
 namespace {
 
 // Set while the program writes an editable combo's text, whose が変化 then runs as
@@ -146,21 +161,6 @@ QObject* MakeComboBox(QWidget* parent, bool editable) {
     return combo;
 }
 
-// The pieces of a list value: "、" and "，" are commas, the value is split at its line
-// breaks when it has one and at its commas otherwise, and each piece is unescaped.
-QStringList PiecesOf(QString value) {
-    value.replace(u'、', u',');
-    value.replace(u'，', u',');
-    const QStringList raw = value.contains(QStringLiteral("\r\n"))
-                                ? value.split(QStringLiteral("\r\n"))
-                                : value.split(u',');
-    QStringList pieces;
-    pieces.reserve(raw.size());
-    for (const QString& piece : raw)
-        pieces.append(UnescapeSeparators(piece));
-    return pieces;
-}
-
 QString AllItems(PropertyContext& c) {
     const ItemList items(c.object);
     QStringList texts;
@@ -173,7 +173,7 @@ QString AllItems(PropertyContext& c) {
 void Refill(PropertyContext& c) {
     ItemList items(c.object);
     items.clear();
-    items.append(PiecesOf(c.text()));
+    items.append(ListValuePieces(c.text()));
 }
 
 int IndexOf(PropertyContext& c) {

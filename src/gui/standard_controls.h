@@ -47,6 +47,9 @@ std::span<const PropertyEntry> ListProperties();
 bool IsItemList(const QObject* object);
 // Appends the items with the list's updates and signals held, as one refill.
 void AppendItems(QObject& list, const QStringList& items);
+// The items of a list value (一覧, 追加): "、" and "，" are commas; split at line breaks
+// when there is one, else at commas; each piece with its separator escapes decoded.
+QStringList ListValuePieces(QString value);
 void ClearItems(QObject& list);
 // False when the index names no item.
 bool RemoveItem(QObject& list, int index);
